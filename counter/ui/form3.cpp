@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -143,6 +144,9 @@ void Form3::add_kind_menu()
     }
     opener->setMenu(menu);
     menuBar()->setCornerWidget(opener, Qt::TopLeftCorner);
+    // Alt+K (kind) opens it from the keyboard, as Alt opens the bar's own menus.
+    auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
+    connect(shortcut, &QShortcut::activated, opener, &QToolButton::showMenu);
 }
 
 void Form3::choose_kind(ConversionKind kind)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -82,6 +83,17 @@ void TstConversionKinds::menu_offers_three_kinds_case_first()
     QCOMPARE(opener->text(), u"変換の種類"_s);
     QCOMPARE(opener->menu(), control<QMenu>(window, "mnukind"));
     QVERIFY(opener->isVisible());
+
+    // Alt+K opens it from the keyboard.
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget *opened = nullptr;
+    QTimer::singleShot(0, [&opened] {
+        opened = QApplication::activePopupWidget();
+        if (opened)
+            opened->close();
+    });
+    QTest::keyClick(window, Qt::Key_K, Qt::AltModifier);
+    QCOMPARE(opened, control<QMenu>(window, "mnukind"));
 
     // Radio items: choosing one unchecks the others.
     choose(window, ConversionKind::Kana);
