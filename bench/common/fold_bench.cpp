@@ -19,6 +19,9 @@ namespace {
 template <class Run>
 double median_seconds(int repetitions, Run run)
 {
+    // One run untimed: the folding's tables are built on first use, and the allocator
+    // maps its pages once.
+    run();
     std::vector<double> seconds;
     for (int i = 0; i < repetitions; ++i) {
         QElapsedTimer timer;
