@@ -101,7 +101,8 @@ void vornilex(const QString &sample_root, const QString &phrase, int row)
     }
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(row, 0)).center());
-    save(&form, u"vornilex"_s);
+    // The whole window: the menu bar, the designed client area and the status bar.
+    save(form.window(), u"vornilex"_s);
 }
 
 void type_box(QWidget *window, const char *name, const QString &text)
