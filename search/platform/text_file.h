@@ -2,6 +2,7 @@
 // Opening a text file for reading, and deleting one file.
 #include "drive_map.h"
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace search {
@@ -24,9 +25,16 @@ public:
     // -1 on a read error (after which the file reads as ended).
     qint64 read(char *buffer, qint64 size);
 
+    // Asked before each read. When it answers false the reader has been told to stop:
+    // the file reads as ended from then on (not as failed), and it is not asked again.
+    // A long read can so let other work run between two reads, and be stopped there.
+    void set_before_read(std::function<bool()> before_read);
+
 private:
     explicit TextFile(int fd) : m_fd(fd) {}
     int m_fd = -1;   // owned descriptor; -1 once moved from
+    std::function<bool()> m_before_read;   // empty: every read goes ahead
+    bool m_stopped = false;                // m_before_read said stop: reads give 0
 };
 
 // Deletes the one file `path` names: a regular file, or a symbolic link itself (never
