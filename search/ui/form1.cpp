@@ -50,8 +50,8 @@ const QString file_pattern = QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
 const QString program_title = QStringLiteral("Vornilex");
 const QString subfolders_key = QStringLiteral("search/subfolders");
 
-// A frame at 60 Hz: the window's work inside a long file, and the status bar's progress,
-// run at most this often.
+// A frame at 60 Hz: the status bar shows progress, and List1 new entries, at most this
+// often (and a search pauses for events inside a long file as often, m_pause_ms).
 constexpr qint64 frame_ms = 16;
 
 // The one drop the window takes: a single local folder or file.
@@ -644,7 +644,7 @@ void Form1::command3_click()
         const QString pattern = m_file1->pattern();
         while (!run.stopped()) {
             // A tree of empty folders still lets the window take input, Esc included.
-            if (m_since_pump.elapsed() >= frame_ms && !pump())
+            if (m_since_pump.elapsed() >= m_pause_ms && !pump())
                 return;
             const std::optional<QString> relative = walk.next();
             if (!relative)
@@ -676,7 +676,7 @@ bool Form1::keep_going(const SearchRun &run)
 {
     if (run.stopped())
         return false;
-    if (m_since_pump.elapsed() < frame_ms)
+    if (m_since_pump.elapsed() < m_pause_ms)
         return true;
     if (!pump())
         return false;

@@ -75,6 +75,9 @@ public:
     // Whether a search runs now (either kind), and the stop (Esc, 検索を中止).
     bool search_running() const { return m_run != nullptr; }
     void stop_search();
+    // How long a search reads on between two pauses for events (a frame by default;
+    // tests pause at every read, so that what happens inside a file is not left to time).
+    void set_pause_interval_ms(qint64 ms) { m_pause_ms = ms; }
 
     // Where the page view's file comes from: 0 File1's selection, 1 List1's entry.
     qint16 flglist() const { return m_flglist; }
@@ -146,6 +149,7 @@ private:
     int m_context_row = -1;               // the row the context menu opened on, -1 none
     SearchRun *m_run = nullptr;           // the run going on, owned by the click running it
     QElapsedTimer m_since_pump;           // since pending events last ran
+    qint64 m_pause_ms = 16;               // a search pauses for events at most this often
     QElapsedTimer m_since_progress;       // since the status bar last showed progress
 
     DriveMap m_drives;
