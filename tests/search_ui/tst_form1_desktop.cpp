@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -511,6 +512,11 @@ void TstForm1Desktop::context_menu_opens_and_copies()
     // A folder whose name is not UTF-8: the opened URL still names it byte for byte.
     const QByteArray odd_folder = QFile::encodeName(w.host(u"work"_s)) + "/\xff\xfe";
     QVERIFY(::mkdir(odd_folder.constData(), 0755) == 0);
+    // The temporary folder's own clean-up cannot name it: take it away here.
+    const auto remove_odd = qScopeGuard([&] {
+        ::unlink((odd_folder + "/odd.txt").constData());
+        ::rmdir(odd_folder.constData());
+    });
     {
         const int fd = ::open((odd_folder + "/odd.txt").constData(), O_WRONLY | O_CREAT, 0644);
         QVERIFY(fd >= 0);
