@@ -2,6 +2,7 @@
 
 #include "event_pump.h"
 #include "paragraph_text.h"
+#include "status_line.h"
 #include "window_look.h"
 
 #include <QActionGroup>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +31,7 @@ Form1::Form1()
 {
     build_controls();
     build_menus();
+    build_status_line();
     fix_size();
 }
 
@@ -85,6 +88,20 @@ void Form1::build_controls()
 
     connect(m_command1, &QPushButton::clicked, this, &Form1::command1_click);
     connect(m_command2, &QPushButton::clicked, this, &Form1::command2_click);
+}
+
+void Form1::build_status_line()
+{
+    // Below the designed client area, as a desktop window frames it: no control moves.
+    QStatusBar *bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    m_status = new StatusLine(m_text1->document(), bar);
+    name_control(m_status, "StatusLine");
+    // Room for the longest figures, so the window keeps its size as they grow.
+    m_status->setFixedWidth(client()->width() - 8);
+    m_status->setFixedHeight(3 * m_status->fontMetrics().lineSpacing() + 2);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bar->addWidget(m_status, 1);
 }
 
 void Form1::build_menus()

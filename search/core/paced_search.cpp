@@ -19,11 +19,12 @@ PacedSearchResult search_file_paced(const DriveMap &drives, const QString &folde
             result.stopped = true;
         return !result.stopped;
     });
-    // The lines already in hand when a stop comes are still tested; their hits go nowhere.
+    // Read as search_file reads it, in the format its first bytes (or the user) give. The
+    // lines already in hand when a stop comes are still tested; their hits go nowhere.
     result.file = search_text_file(*file, phrase, [&](qint64 line) {
         if (!result.stopped)
             on_hit(line);
-    });
+    }, {LineTest::Shortcut, 0, read_format(*file)});
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Opening a text file for reading, and deleting one file.
 #include "drive_map.h"
+#include "text_format.h"
 #include <QString>
 #include <functional>
 #include <optional>
@@ -25,6 +26,10 @@ public:
     // -1 on a read error (after which the file reads as ended).
     qint64 read(char *buffer, qint64 size);
 
+    // Reads up to `size` bytes from `offset` without moving the sequential reading: the
+    // count read, or -1 on an error.
+    qint64 read_at(qint64 offset, char *buffer, qint64 size) const;
+
     // Asked before each read. When it answers false the reader has been told to stop:
     // the file reads as ended from then on (not as failed), and it is not asked again.
     // A long read can so let other work run between two reads, and be stopped there.
@@ -36,6 +41,11 @@ private:
     std::function<bool()> m_before_read;   // empty: every read goes ahead
     bool m_stopped = false;                // m_before_read said stop: reads give 0
 };
+
+// How `file` reads (text_format.h): the user's chosen encoding, or detection, from its
+// first bytes; the sequential reading stays where it is. A file whose start cannot be
+// read reads as designed.
+TextFormat read_format(const TextFile &file);
 
 // Deletes the one file `path` names: a regular file, or a symbolic link itself (never
 // its target); never a folder or anything else. True when it was removed.

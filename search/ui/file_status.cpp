@@ -7,10 +7,15 @@ namespace search {
 
 QString shown_file_status(const DriveMap &drives, const QString &path, const QString &name)
 {
-    if (name.isEmpty() || !TextFile::open(drives, path))
+    if (name.isEmpty())
         return {};
-    // Every file is read as code page 932 with CR LF line ends.
-    return file_status_text(name, QStringLiteral("Shift_JIS · CR LF"));
+    const std::optional<TextFile> file = TextFile::open(drives, path);
+    if (!file)
+        return {};
+    // Read as the view reads it: its first bytes, or the user's choice, decide.
+    const TextFormat format = read_format(*file);
+    return file_status_text(name, encoding_name(format.encoding) + QStringLiteral(" · ")
+                                      + line_end_name(format.line_ends));
 }
 
 }  // namespace search

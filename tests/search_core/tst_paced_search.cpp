@@ -10,6 +10,7 @@ private slots:
     void stops_at_the_read_it_is_told_data();
     void stops_at_the_read_it_is_told();
     void file_that_cannot_be_opened();
+    void reads_each_format_as_search_file_does();
 };
 
 void TstPacedSearch::stops_at_the_read_it_is_told_data()
@@ -63,6 +64,27 @@ void TstPacedSearch::file_that_cannot_be_opened()
     QVERIFY(result.file.not_found);
     QVERIFY(!result.stopped);
     QVERIFY(!asked);
+}
+
+// The paced search is the window's only search: it must read every format as the plain
+// one does, or the hit list and the view would disagree on line numbers.
+void TstPacedSearch::reads_each_format_as_search_file_does()
+{
+    Fixture f;
+    const QByteArray utf8_lf = "一行目\n東京都庁へ行く\n三行目\n東京都庁\n";
+    const QByteArray utf16 = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(
+        u"a\r\n東京都庁\r\n"), 2 * 8);
+    QVERIFY(f.write("utf8.txt", utf8_lf));
+    QVERIFY(f.write("utf16.txt", utf16));
+    for (const QString name : {u"utf8.txt"_s, u"utf16.txt"_s}) {
+        QList<qint64> plain;
+        QList<qint64> paced;
+        search::search_file(f.drives(), u"C:\\"_s, name, u"東京都庁"_s, [&](qint64 line) { plain << line; });
+        search::search_file_paced(f.drives(), u"C:\\"_s, name, u"東京都庁"_s, [&](qint64 line) { paced << line; },
+                                  [] { return true; });
+        QVERIFY2(!plain.isEmpty(), qPrintable(name));
+        QCOMPARE(paced, plain);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstPacedSearch)
