@@ -76,7 +76,7 @@ void TstPacedSearch::reads_each_format_as_search_file_does()
         u"a\r\n東京都庁\r\n"), 2 * 8);
     QVERIFY(f.write("utf8.txt", utf8_lf));
     QVERIFY(f.write("utf16.txt", utf16));
-    for (const QString name : {u"utf8.txt"_s, u"utf16.txt"_s}) {
+    for (const QString &name : {u"utf8.txt"_s, u"utf16.txt"_s}) {
         QList<qint64> plain;
         QList<qint64> paced;
         search::search_file(f.drives(), u"C:\\"_s, name, u"東京都庁"_s, [&](qint64 line) { plain << line; });
