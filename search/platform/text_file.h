@@ -1,6 +1,7 @@
 #pragma once
 // Opening a text file for reading, and deleting one file.
 #include "drive_map.h"
+#include "text_format.h"
 #include <QString>
 #include <optional>
 
@@ -24,10 +25,19 @@ public:
     // -1 on a read error (after which the file reads as ended).
     qint64 read(char *buffer, qint64 size);
 
+    // Reads up to `size` bytes from `offset` without moving the sequential reading: the
+    // count read, or -1 on an error.
+    qint64 read_at(qint64 offset, char *buffer, qint64 size) const;
+
 private:
     explicit TextFile(int fd) : m_fd(fd) {}
     int m_fd = -1;   // owned descriptor; -1 once moved from
 };
+
+// How `file` reads (text_format.h): the user's chosen encoding, or detection, from its
+// first bytes; the sequential reading stays where it is. A file whose start cannot be
+// read reads as designed.
+TextFormat read_format(const TextFile &file);
 
 // Deletes the one file `path` names: a regular file, or a symbolic link itself (never
 // its target); never a folder or anything else. True when it was removed.

@@ -7,6 +7,7 @@
 #include "page_view.h"
 #include "search.h"
 #include "text_file.h"
+#include "window_frame.h"
 #include "window_rules.h"
 
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <QTextCursor>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace search {
 
@@ -153,9 +155,44 @@ Form1::Form1(DriveMap drives, QString program_folder, QWidget *parent)
 
     build_controls();
     resize(pixels(6630), pixels(5745));
+
+    // The frame takes over the window: this widget becomes its client area, still of the
+    // designed size, with every control where the design puts it.
+    m_frame = new WindowFrame(this);
+    m_frame->installEventFilter(this);
+    build_menus();
+    m_frame->fit_client();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    m_closed = true;
+    // The frame is this widget's parent: take this widget out of it before it goes, so
+    // it does not delete its client a second time.
+    WindowFrame *frame = std::exchange(m_frame, nullptr);
+    setParent(nullptr);
+    delete frame;
+}
+
+// Each menu of the bar is built by a unit of its own (search_menu.h and the like) and
+// wired here; the menus stand left to right in the order they are built.
+void Form1::build_menus()
+{
+    m_search_menu = build_search_menu(*m_frame, this);
+}
+
+void Form1::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (!m_frame)
+        return;
+    // Hiding the client area closes its window; the frame's close asks nothing again of
+    // a client already hidden.
+    if (visible)
+        m_frame->show();
+    else
+        m_frame->close();
+}
 
 void Form1::build_controls()
 {
@@ -294,6 +331,10 @@ void Form1::folder_change()
 void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Sizing the client area from the program sizes the window around it; a size the
+    // frame's layout gave is the frame's own already.
+    if (m_frame)
+        m_frame->fit_client();
     follow_window_size();
 }
 
@@ -315,8 +356,10 @@ void Form1::changeEvent(QEvent *event)
 
 void Form1::follow_window_size()
 {
-    if (isMinimized())
+    if (isMinimized() || window()->isMinimized())
         return;
+    // The outer size less the bars' heights: this client area's own outer size. (The
+    // desktop's frame and title bar now belong to the frame window around it.)
     const QSize outer = frameGeometry().size();
     resize_view_box(float(outer.width() * twips_per_pixel), float(outer.height() * twips_per_pixel));
 }
@@ -484,6 +527,13 @@ void Form1::go_to_line()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window manager frames, moves, minimizes and restores the frame, not this widget.
+    if (watched == m_frame && m_frame) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::WindowStateChange)
+            follow_window_size();
+        return false;
+    }
     if (watched == m_text3 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

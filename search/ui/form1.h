@@ -14,6 +14,7 @@
 // pumps stops at once when the window has gone meanwhile.
 #include "drive_map.h"
 #include "message_box.h"
+#include "search_menu.h"
 
 #include <QHash>
 #include <QString>
@@ -31,6 +32,7 @@ class DriveList;
 class FileList;
 class HitListModel;
 class HitListView;
+class WindowFrame;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -50,8 +52,15 @@ public:
     qint16 flglist() const { return m_flglist; }
     HitListModel *hit_list() const { return m_hits; }
 
-    // The resize with the window's outer size in twips (frame and title bar included).
+    // The resize with the window's outer size in twips (frame and title bar included),
+    // less the heights of the menu bar and the status bar around the client area.
     void resize_view_box(float outer_width, float outer_height);
+
+    // The top-level window around this client area: the menu bar and the status bar.
+    WindowFrame *frame() const { return m_frame; }
+
+    // Shows or hides the frame with the client area: the window is shown as one.
+    void setVisible(bool visible) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -62,6 +71,7 @@ protected:
 
 private:
     void build_controls();
+    void build_menus();
     void follow_window_size();
 
     void drive_change();
@@ -84,6 +94,9 @@ private:
     QString list1_selected_text() const;
     QString shown_file_path() const;
     void show_view(const QString &view_text);
+
+    WindowFrame *m_frame = nullptr;   // owned: deleted with this window
+    SearchMenu m_search_menu;
 
     DriveMap m_drives;
     QString m_program_folder;
