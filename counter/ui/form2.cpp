@@ -10,7 +10,6 @@
 #include <QActionGroup>
 #include <QListView>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -70,9 +69,7 @@ Form2::Form2()
 void Form2::build_options_menu()
 {
     m_kind = remembered_comparison_kind();
-    QMenu *options = menuBar()->addMenu(u"オプション"_s);
-    options->setObjectName(u"mnuopt"_s);
-    options->menuAction()->setObjectName(u"mnuopt"_s);
+    QMenu *options = add_side_menu("mnuopt", u"オプション"_s, Qt::Key_O);
     struct KindItem {
         const char *name;
         const char *caption;
