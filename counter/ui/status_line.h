@@ -30,11 +30,17 @@ public:
 
     TextFigures figures() const;
 
+    // The rows that the figures of the largest text a box can hold take at this width:
+    // the line's fixed height, so no figure is ever cut, however large the counts grow.
+    int rows_for_largest_text() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void recount(int position, int removed, int added);
+    // The rows that `line` takes, wrapped as paintEvent wraps it.
+    int rows_for(QStringView line) const;
     void show_figures();
 
     QPointer<QTextDocument> m_document;
