@@ -59,15 +59,198 @@ qsizetype end_of_last_crlf(const char *data, qsizetype size)
     return 0;
 }
 
-ReadBuffer::ReadBuffer(TextFile &file, qsizetype capacity)
-    : m_file(file), m_bytes(size_t(std::max<qsizetype>(capacity, 16)))
+namespace {
+
+// LF bytes in [data, data + size), sixteen lanes at a time as count_crlf does.
+qint64 count_lf(const char *data, qsizetype size)
+{
+    qint64 count = 0;
+    qsizetype i = 0;
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= size) {
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && i + 16 <= size; ++round, i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(a, lf));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    }
+    for (; i < size; ++i)
+        count += data[i] == '\n';
+    return count;
+}
+
+// Line ends among the whole 16-bit units of [data, data + size): LF units, or with `crlf`
+// CR units followed by an LF unit. Eight units at a time.
+qint64 count_units(const char *data, qsizetype size, bool crlf, bool big_endian)
+{
+    const qsizetype units = size / 2;
+    const auto swap = [big_endian](uint16_t u) { return big_endian ? uint16_t(u << 8 | u >> 8) : u; };
+    const __m128i cr = _mm_set1_epi16(short(swap(u'\r')));
+    const __m128i lf = _mm_set1_epi16(short(swap(u'\n')));
+    const __m128i ones = _mm_set1_epi16(1);
+    qint64 count = 0;
+    qsizetype i = 0;   // in units
+    const qsizetype lookahead = crlf ? 1 : 0;
+    while (i + 8 + lookahead <= units) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 32000 && i + 8 + lookahead <= units; ++round, i += 8) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 2 * (i + lookahead)));
+            __m128i hit = _mm_cmpeq_epi16(b, lf);
+            if (crlf) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 2 * i));
+                hit = _mm_and_si128(hit, _mm_cmpeq_epi16(a, cr));
+            }
+            lanes = _mm_sub_epi16(lanes, hit);
+        }
+        // Lanes hold at most 32000 each: sum pairs into 32-bit lanes, then those.
+        const __m128i sums = _mm_madd_epi16(lanes, ones);
+        alignas(16) int32_t four[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(four), sums);
+        count += qint64(four[0]) + four[1] + four[2] + four[3];
+    }
+    auto unit_at = [&](qsizetype k) {
+        const auto a = uchar(data[2 * k]), b = uchar(data[2 * k + 1]);
+        return big_endian ? char16_t(a << 8 | b) : char16_t(b << 8 | a);
+    };
+    for (; i + lookahead < units; ++i)
+        count += unit_at(i + lookahead) == u'\n' && (!crlf || unit_at(i) == u'\r');
+    return count;
+}
+
+}  // namespace
+
+LineEnds::LineEnds(const TextFormat &format)
+    : m_rule(format.line_ends),
+      m_unit(unit_size(format.encoding)),
+      m_big_endian(format.encoding == Encoding::Utf16BE)
+{
+}
+
+bool LineEnds::is_cr(const char *data) const
+{
+    if (m_unit == 1)
+        return *data == '\r';
+    return m_big_endian ? data[0] == 0 && data[1] == '\r' : data[0] == '\r' && data[1] == 0;
+}
+
+void LineEnds::settle(const char *data, qsizetype size, qsizetype from, bool cr_before)
+{
+    if (settled())
+        return;
+    // The first LF unit: memchr finds its 0x0A byte, then the unit is checked whole.
+    const qsizetype low = m_unit == 2 && m_big_endian ? 1 : 0;   // the 0x0A byte's place in a unit
+    const char *p = data + from + low;
+    const char *end = data + size;
+    while (p < end) {
+        const auto *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lf)
+            return;
+        const qsizetype at = lf - low - data;   // the unit's offset
+        if (m_unit == 2 && ((at & 1) || at + 1 >= size || data[at + (low ? 0 : 1)] != 0)) {
+            p = lf + 1;
+            continue;
+        }
+        const bool cr = at >= m_unit ? is_cr(data + at - m_unit) : cr_before;
+        m_rule = cr ? LineEndRule::CrLf : LineEndRule::Lf;
+        return;
+    }
+}
+
+qsizetype LineEnds::find(const char *data, qsizetype size, qsizetype *length) const
+{
+    if (m_unit == 1) {
+        if (m_rule != LineEndRule::Lf) {
+            *length = 2;
+            return find_crlf(data, size);
+        }
+        const auto *lf = static_cast<const char *>(std::memchr(data, '\n', size_t(size)));
+        if (!lf)
+            return -1;
+        const bool cr = lf > data && lf[-1] == '\r';
+        *length = cr ? 2 : 1;
+        return lf - data - (cr ? 1 : 0);
+    }
+    const qsizetype low = m_big_endian ? 1 : 0;
+    const char *p = data + low;
+    const char *end = data + size;
+    while (p < end) {
+        const auto *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lf)
+            return -1;
+        p = lf + 1;
+        const qsizetype at = lf - low - data;
+        if ((at & 1) || at + 1 >= size || data[at + (low ? 0 : 1)] != 0)
+            continue;
+        const bool cr = at >= 2 && is_cr(data + at - 2);
+        if (m_rule == LineEndRule::Lf) {
+            *length = cr ? 4 : 2;
+            return cr ? at - 2 : at;
+        }
+        if (cr) {
+            *length = 4;
+            return at - 2;
+        }
+    }
+    return -1;
+}
+
+qint64 LineEnds::count(const char *data, qsizetype size) const
+{
+    if (m_unit == 1)
+        return m_rule == LineEndRule::Lf ? count_lf(data, size) : count_crlf(data, size);
+    return count_units(data, size, m_rule != LineEndRule::Lf, m_big_endian);
+}
+
+qsizetype LineEnds::end_of_last(const char *data, qsizetype size) const
+{
+    if (m_unit == 1) {
+        if (m_rule != LineEndRule::Lf)
+            return end_of_last_crlf(data, size);
+        const auto *lf = static_cast<const char *>(memrchr(data, '\n', size_t(size)));
+        return lf ? lf + 1 - data : 0;
+    }
+    const qsizetype low = m_big_endian ? 1 : 0;
+    qsizetype n = size - (size & 1);   // whole units only
+    while (n >= 2) {
+        const auto *lf = static_cast<const char *>(memrchr(data, '\n', size_t(n)));
+        if (!lf)
+            return 0;
+        const qsizetype at = lf - low - data;
+        if (at >= 0 && !(at & 1) && data[at + (low ? 0 : 1)] == 0
+            && (m_rule == LineEndRule::Lf || (at >= 2 && is_cr(data + at - 2))))
+            return at + 2;
+        n = lf - data;   // look before this byte
+    }
+    return 0;
+}
+
+qsizetype LineEnds::held(const char *data, qsizetype size) const
+{
+    if (m_unit == 1)
+        return size > 0 && data[size - 1] == '\r' ? 1 : 0;
+    const qsizetype odd = size & 1;
+    const qsizetype whole = size - odd;
+    return odd + (whole >= 2 && is_cr(data + whole - 2) ? 2 : 0);
+}
+
+ReadBuffer::ReadBuffer(TextFile &file, qsizetype capacity, const TextFormat &format)
+    : m_file(file), m_bytes(size_t(std::max<qsizetype>(capacity, 16))), m_mark(format.mark), m_ends(format)
 {
 }
 
 void ReadBuffer::refill(qsizetype consumed)
 {
     consumed = std::clamp<qsizetype>(consumed, 0, m_size);
+    const int unit = m_ends.unit();
     if (consumed > 0) {
+        if (!m_ends.settled()) {
+            if (consumed >= unit)
+                m_cr_before = m_ends.is_cr(m_bytes.data() + consumed - unit);
+            m_unsettled = std::max<qsizetype>(m_unsettled - consumed, 0);
+        }
         std::memmove(m_bytes.data(), m_bytes.data() + consumed, size_t(m_size - consumed));
         m_size -= consumed;
     }
@@ -79,11 +262,24 @@ void ReadBuffer::refill(qsizetype consumed)
             m_at_end = true;
         else
             m_size += qsizetype(n);
+        if (m_mark > 0 && (m_size >= m_mark || m_at_end)) {
+            // The byte order mark is no part of the first line.
+            const qsizetype skip = std::min(m_mark, m_size);
+            std::memmove(m_bytes.data(), m_bytes.data() + skip, size_t(m_size - skip));
+            m_size -= skip;
+            m_mark = 0;
+        }
+    }
+    if (!m_ends.settled()) {
+        // Look at each byte once: from the first unit not yet looked at.
+        const qsizetype from = m_unsettled - m_unsettled % unit;
+        m_ends.settle(m_bytes.data(), m_size, from, m_cr_before);
+        m_unsettled = m_size - m_size % unit;
     }
 }
 
-LineReader::LineReader(TextFile &file, qsizetype buffer_capacity)
-    : m_buffer(file, buffer_capacity)
+LineReader::LineReader(TextFile &file, qsizetype buffer_capacity, const TextFormat &format)
+    : m_buffer(file, buffer_capacity, format), m_decoder(format.encoding)
 {
 }
 
@@ -121,6 +317,7 @@ bool LineReader::skip_line()
 
 qint64 LineReader::skip_lines(qint64 count)
 {
+    const LineEnds &ends = m_buffer.ends();
     qint64 skipped = 0;
     bool in_line = false;   // bytes of a line whose end is still to come were read past
     while (skipped < count) {
@@ -128,33 +325,35 @@ qint64 LineReader::skip_lines(qint64 count)
         const qsizetype size = m_buffer.size();
         if (m_pos >= size) {
             if (m_buffer.at_end()) {
-                skipped += in_line;   // a last line without CR LF
+                skipped += in_line;   // a last line without a line end
                 break;
             }
             m_buffer.refill(m_pos);
             m_pos = 0;
             continue;
         }
-        const qint64 pairs = count_crlf(d + m_pos, size - m_pos);
+        const qint64 pairs = ends.count(d + m_pos, size - m_pos);
         const qint64 wanted = count - skipped;
         if (pairs >= wanted) {
-            // The last line to skip ends in this buffer: step to it pair by pair.
-            for (qint64 i = 0; i < wanted; ++i)
-                m_pos += find_crlf(d + m_pos, size - m_pos) + 2;
+            // The last line to skip ends in this buffer: step to it line end by line end.
+            for (qint64 i = 0; i < wanted; ++i) {
+                qsizetype length = 0;
+                m_pos += ends.find(d + m_pos, size - m_pos, &length) + length;
+            }
             skipped = count;
             break;
         }
         skipped += pairs;
         if (pairs > 0)
             in_line = false;
-        m_pos += end_of_last_crlf(d + m_pos, size - m_pos);
+        m_pos += ends.end_of_last(d + m_pos, size - m_pos);
         if (m_buffer.at_end()) {
             skipped += in_line || m_pos < size;
             m_pos = size;
             break;
         }
-        // Drop what is left of the unfinished line but a CR that may pair with the next byte.
-        const qsizetype keep = d[size - 1] == '\r' ? size - 1 : size;
+        // Drop what is left of the unfinished line but what may begin a line end.
+        const qsizetype keep = size - ends.held(d + m_pos, size - m_pos);
         if (keep > m_pos)
             in_line = true;
         m_buffer.refill(keep);

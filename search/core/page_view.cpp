@@ -2,6 +2,7 @@
 
 #include "file_path.h"
 #include "hit_entry.h"
+#include "hit_test.h"
 #include "line_reader.h"
 #include "text_file.h"
 
@@ -43,7 +44,7 @@ PageWindow read_window(const DriveMap &drives, const QString &path, double from,
     std::optional<TextFile> file = TextFile::open(drives, path);
     if (!file)
         return window;
-    LineReader reader(*file);
+    LineReader reader(*file, default_read_buffer, read_format(*file));
     // The lines before the first shown one are only counted, in bulk; the read still
     // ends at the stop line when that comes first.
     const double first_shown = std::ceil(from);
@@ -227,7 +228,7 @@ std::optional<Selection> find_phrase(const QString &view_text, const QString &ph
 {
     if (view_text.isEmpty() || phrase.isEmpty())
         return std::nullopt;
-    const qsizetype at = view_text.indexOf(phrase, 0, Qt::CaseSensitive);
+    const qsizetype at = PhraseTest(phrase).index_in(view_text);
     if (at < 0)
         return std::nullopt;
     return Selection{at, phrase.size()};

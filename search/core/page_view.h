@@ -17,7 +17,7 @@ struct PageWindow {
     qint64 count = 0;   // lines read
 };
 
-// Reads the file from its start and appends each line whose number c satisfies
+// Reads the file from its start, in its format (read_format), and appends each line whose number c satisfies
 // from <= c < to, stopping after the line numbered `stop` (compared as reals: a stop
 // that is not a whole number of at least 1 lets the read run to the end). A file that
 // cannot be opened gives an empty text and a count of 0. Lines are cut for the view
@@ -41,8 +41,9 @@ double leading_number(QStringView text);
 // no decimal point for a whole number, the fraction digits when there is one (6.5).
 QString format_number(double value);
 
-// Where the phrase first occurs in the view text: start offset (in characters of the
-// CR LF view text) and length; nothing when it does not occur or either is empty.
+// Where the phrase first occurs in the view text, compared as the hit test does
+// (hit_test.h): start offset (in characters of the CR LF view text) and length, which
+// cover the view's own characters; nothing when it does not occur or either is empty.
 struct Selection {
     qsizetype start = 0;
     qsizetype length = 0;

@@ -1,11 +1,13 @@
 #include "search.h"
 
-#include "cp932.h"
 #include "file_path.h"
+#include "hit_test.h"
 #include "line_reader.h"
+#include "text_decoder.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace search {
 
@@ -15,7 +17,10 @@ namespace {
 // only the last phrase-length - 1 characters of what came before.
 class LineMatcher {
 public:
-    explicit LineMatcher(QStringView phrase) : m_phrase(phrase) {}
+    LineMatcher(const PhraseTest &test, Encoding encoding)
+        : m_test(test), m_phrase(test.phrase()), m_encoding(encoding), m_decoder(encoding)
+    {
+    }
 
     void start()
     {
@@ -28,16 +33,18 @@ public:
     {
         if (m_hit || n == 0)
             return;
+        const size_t old = m_chars.size();
         m_decoder.feed(p, n, m_chars);
-        test_and_trim();
+        test_and_trim(old);
     }
 
     // Ends the line; gives whether it holds the phrase.
     bool finish()
     {
         if (!m_hit) {
+            const size_t old = m_chars.size();
             m_decoder.finish(m_chars);
-            test_and_trim();
+            test_and_trim(old);
         }
         return m_hit;
     }
@@ -46,13 +53,21 @@ public:
     bool test_line(const char *p, qsizetype n)
     {
         m_chars.clear();
-        cp932::decode_append(p, n, m_chars);
+        decode_append(m_encoding, p, n, m_chars);
+        fold_from(0);
         return QStringView(m_chars.data(), qsizetype(m_chars.size())).contains(m_phrase);
     }
 
 private:
-    void test_and_trim()
+    void fold_from(size_t from)
     {
+        if (m_test.folds())
+            m_test.fold(m_chars.data() + from, m_chars.data() + m_chars.size());
+    }
+
+    void test_and_trim(size_t decoded_from)
+    {
+        fold_from(decoded_from);
         const QStringView have(m_chars.data(), qsizetype(m_chars.size()));
         if (have.contains(m_phrase)) {
             m_hit = true;
@@ -64,9 +79,11 @@ private:
             m_chars.erase(0, m_chars.size() - keep);
     }
 
-    QStringView m_phrase;
-    std::u16string m_chars;   // decoded characters not yet ruled out; capacity kept across lines
-    cp932::StreamDecoder m_decoder;
+    const PhraseTest &m_test;
+    QStringView m_phrase;     // folded
+    Encoding m_encoding;
+    std::u16string m_chars;   // decoded (and folded) characters not yet ruled out; capacity kept
+    TextDecoder m_decoder;
     bool m_hit = false;
 };
 
@@ -76,9 +93,11 @@ struct Counts {
 };
 
 // Decodes every line and tests it.
-void decode_every_line(LineReader &reader, QStringView phrase, const LineSink &on_hit, Counts &c)
+void decode_every_line(LineReader &reader, const PhraseTest &test, Encoding encoding, const LineSink &on_hit,
+                       Counts &c)
 {
-    LineMatcher matcher(phrase);
+    const QStringView phrase = test.phrase();
+    LineMatcher matcher(test, encoding);
     for (;;) {
         bool hit = false;
         qint64 bytes = 0;
@@ -102,88 +121,106 @@ void decode_every_line(LineReader &reader, QStringView phrase, const LineSink &o
     }
 }
 
-// Only counts the lines: a phrase that no byte sequence decodes to is in none of them.
-void count_lines(ReadBuffer &buffer, qsizetype pos, Counts &c)
+// What the byte shortcut looks for: the phrase's bytes in the file's encoding.
+enum class PhraseKind { Unique, Ambiguous, Impossible };
+struct PhraseBytes {
+    PhraseKind kind = PhraseKind::Unique;
+    QByteArray bytes;   // set when kind is Unique
+};
+
+// Unique: every character of the phrase (with its pair, when it has one) has exactly one
+// byte sequence in `encoding`, and none is U+FFFD, CR, LF or a surrogate: then a decoded
+// line holds the phrase only where its bytes hold these bytes.
+// Impossible: some character has no byte sequence at all (no line can hold it).
+// Ambiguous: otherwise; every line is decoded and tested.
+PhraseBytes phrase_bytes(Encoding encoding, QStringView folded)
 {
-    bool any = false;
-    char last[2] = {0, 0};   // the last two bytes of the file so far
-    bool cr_before = false;
-    for (;;) {
-        const char *d = buffer.data() + pos;
-        const qsizetype n = buffer.size() - pos;
-        if (n > 0) {
-            any = true;
-            c.lines += count_crlf(d, n) + (cr_before && d[0] == '\n');
-            last[0] = n >= 2 ? d[n - 2] : last[1];
-            last[1] = d[n - 1];
-            cr_before = last[1] == '\r';
+    PhraseBytes result;
+    const bool unicode = encoding != Encoding::Cp932 && encoding != Encoding::EucJp;
+    for (const QChar ch : folded) {
+        const char16_t c = ch.unicode();
+        if (c == u'\uFFFD' || c == u'\r' || c == u'\n' || (unicode && ch.isSurrogate())) {
+            result.kind = PhraseKind::Ambiguous;
+            continue;
         }
-        if (buffer.at_end())
-            break;
-        buffer.refill(buffer.size());
-        pos = 0;
+        char16_t members[2] = {c, c};
+        int n = encodings_of(encoding, c);
+        if (in_wave_dash_family(c)) {
+            // Both members of the pair stand for the character: count the other's bytes too.
+            for (char16_t other = 0xA2; other != 0; ++other) {
+                if (other != c && fold_wave_dash(other) == c) {
+                    members[1] = other;
+                    break;
+                }
+            }
+            n += encodings_of(encoding, members[1]);
+        }
+        if (n == 0)
+            return {PhraseKind::Impossible, {}};
+        if (n > 1) {
+            result.kind = PhraseKind::Ambiguous;
+        } else if (result.kind == PhraseKind::Unique) {
+            const char16_t has = encodings_of(encoding, members[0]) ? members[0] : members[1];
+            result.bytes += encode_char(encoding, has);
+        }
     }
-    // A last line without CR LF is a line.
-    if (any && !(last[0] == '\r' && last[1] == '\n'))
-        ++c.lines;
+    if (result.kind != PhraseKind::Unique)
+        result.bytes.clear();
+    return result;
 }
 
-// Looks for the phrase's bytes over the whole buffer, counts CR LF only up to each
-// candidate, and decodes only the line that holds it. Correct only when each character
-// of the phrase has exactly one encoding and none is U+FFFD: then a decoded line holds
-// the phrase only where its bytes hold `bytes`.
-void search_bytes(LineReader &reader, QStringView phrase, const QByteArray &bytes,
+// Looks for the phrase's bytes over the whole buffer, counts line ends only up to each
+// candidate, and decodes only the line that holds it. Correct only for a Unique phrase
+// (phrase_bytes).
+void search_bytes(LineReader &reader, const PhraseTest &test, Encoding encoding, const QByteArray &bytes,
                   const LineSink &on_hit, Counts &c)
 {
     ReadBuffer &buffer = reader.buffer();
-    LineMatcher matcher(phrase);
+    const LineEnds &ends = buffer.ends();
+    const qsizetype unit = ends.unit();
+    const QStringView phrase = test.phrase();
+    LineMatcher matcher(test, encoding);
     const qsizetype plen = bytes.size();
     qsizetype pos = reader.position();   // start of the current line; a character boundary
     qsizetype scan = pos;                // no candidate starts in [pos, scan)
+    // Bytes past a boundary that telling it may need: a character's length, less one,
+    // and for UTF-16 the room for a CR unit and an unfinished unit as well.
+    const qsizetype margin = encoding == Encoding::EucJp ? 2 : unit == 2 ? 3 : 1;
+    // Offsets from data() on a unit boundary (data() always is one).
+    auto align = [unit](qsizetype n) { return unit == 1 ? n : n - (n & 1); };
 
-    const cp932::Table &table = cp932::Table::get();
     std::u16string candidate;
 
     // The current line is longer than half the buffer, so its start cannot be kept for
     // decoding a later candidate. The byte search goes on over the line; instead of its
     // start, a known character boundary `sync` is kept. A candidate is a hit when it
     // starts on a character boundary: found by stepping character by character from the
-    // last boundary before it (a byte that is never a trail byte is one; so is `sync`).
-    // On entry there is no CR LF pair in [pos, size).
+    // last boundary before it (step_to_boundary).
+    // On entry there is no line end in [pos, size).
     auto giant_line = [&] {
         qsizetype sync = pos;
-        qsizetype line_scan = std::max(pos, buffer.size() - 1);   // no pair starts before it
+        qsizetype line_scan = std::max(pos, buffer.size() - ends.held(buffer.data() + pos, buffer.size() - pos));
         bool hit = false;
-        // The first character boundary at or after `target`, stepping from `from`
-        // (a boundary). Needs the byte after every lead byte before `target`.
-        auto step_to = [&](const char *d, qsizetype from, qsizetype target) {
-            if (target <= from)
-                return from;   // a step to `from` passed over `target`: no boundary there
-            qsizetype q = target;
-            while (q > from && !table.never_trail(uchar(d[q])))
-                --q;
-            while (q < target) {
-                const auto b = uchar(d[q]);
-                q += table.is_lead(b) && table.pair(b, uchar(d[q + 1])) ? 2 : 1;
-            }
-            return q;
-        };
         for (;;) {
             const char *d = buffer.data();
             const qsizetype size = buffer.size();
-            const qsizetype cr = find_crlf(d + line_scan, size - line_scan);
-            const qsizetype line_end = cr >= 0 ? line_scan + cr : buffer.at_end() ? size : -1;
+            qsizetype length = 0;
+            const qsizetype found_end = ends.find(d + line_scan, size - line_scan, &length);
+            const qsizetype line_end = found_end >= 0 ? line_scan + found_end : buffer.at_end() ? size : -1;
             // A CR at the very end may be the line end's: no candidate may hold it yet.
-            const qsizetype limit = line_end >= 0 ? line_end : size - (d[size - 1] == '\r');
+            const qsizetype tail = size - ends.held(d + line_scan, size - line_scan);
+            const qsizetype limit = line_end >= 0 ? line_end : tail;
             while (!hit && scan + plen <= limit) {
                 const void *found = memmem(d + scan, size_t(limit - scan), bytes.constData(), size_t(plen));
                 if (!found)
                     break;
                 const qsizetype at = static_cast<const char *>(found) - d;
-                sync = step_to(d, sync, at);
+                sync = step_to_boundary(encoding, d, size, sync, at);
                 if (sync == at) {
                     candidate.clear();
-                    cp932::decode_append(d + at, plen, candidate);
+                    decode_append(encoding, d + at, plen, candidate);
+                    if (test.folds())
+                        test.fold(candidate.data(), candidate.data() + candidate.size());
                     hit = QStringView(candidate.data(), qsizetype(candidate.size())) == phrase;
                 }
                 scan = at + 1;
@@ -194,18 +231,18 @@ void search_bytes(LineReader &reader, QStringView phrase, const QByteArray &byte
                     c.any_hit = true;
                     on_hit(c.lines);
                 }
-                pos = scan = line_end == size ? size : line_end + 2;
+                pos = scan = found_end >= 0 ? line_end + length : size;
                 return;
             }
             // Keep what a later candidate or line end may start in, and a boundary there.
-            const qsizetype keep = std::min(limit - (plen - 1), size - 1);
+            const qsizetype keep = align(std::min(limit - (plen - 1), size - margin));
             if (!hit && sync < keep)
-                sync = step_to(d, sync, keep);
+                sync = step_to_boundary(encoding, d, size, sync, keep);
             const qsizetype drop = hit ? keep : std::min(keep, sync);
             buffer.refill(drop);
             sync = std::max<qsizetype>(sync - drop, 0);
             scan = std::max<qsizetype>(scan - drop, 0);
-            line_scan = size - 1 - drop;
+            line_scan = tail - drop;
         }
     };
 
@@ -219,18 +256,21 @@ void search_bytes(LineReader &reader, QStringView phrase, const QByteArray &byte
             : nullptr;
         if (found) {
             const qsizetype hit = static_cast<const char *>(found) - d;
-            // Lines that end before the candidate: pairs whose LF is at `hit` at the latest.
-            const qsizetype span = hit + 1 - pos;
-            c.lines += count_crlf(d + pos, span);
-            pos += end_of_last_crlf(d + pos, span);
-            if (pos > hit) {   // the candidate starts with the LF of a line end
-                scan = pos;
+            // Lines that end before the unit the candidate starts in.
+            const qsizetype before = pos + align(hit - pos);
+            c.lines += ends.count(d + pos, before - pos);
+            pos += ends.end_of_last(d + pos, before - pos);
+            qsizetype length = 0;
+            const qsizetype first = ends.find(d + pos, size - pos, &length);
+            if (first >= 0 && pos + first < hit) {
+                // A line end runs into the candidate: its line ends there; look on after it.
+                ++c.lines;
+                pos = scan = pos + first + length;
                 continue;
             }
-            const qsizetype cr = find_crlf(d + hit, size - hit);
             qsizetype end;
-            if (cr >= 0) {
-                end = hit + cr;
+            if (first >= 0) {
+                end = pos + first;
             } else if (buffer.at_end()) {
                 end = size;
             } else if (size - pos > buffer.capacity() / 2) {
@@ -248,16 +288,16 @@ void search_bytes(LineReader &reader, QStringView phrase, const QByteArray &byte
                 on_hit(c.lines);
             }
             if (end == size)
-                return;   // the last line, without CR LF
-            pos = scan = end + 2;
+                return;   // the last line, without a line end
+            pos = scan = end + length;
             continue;
         }
         // No candidate in the buffer: count its whole lines and keep the rest.
-        c.lines += count_crlf(d + pos, size - pos);
-        pos += end_of_last_crlf(d + pos, size - pos);
+        c.lines += ends.count(d + pos, size - pos);
+        pos += ends.end_of_last(d + pos, size - pos);
         if (buffer.at_end()) {
             if (pos < size)
-                ++c.lines;   // the last line, without CR LF
+                ++c.lines;   // the last line, without a line end
             return;
         }
         if (size - pos > buffer.capacity() / 2) {
@@ -281,20 +321,22 @@ FileSearchResult search_text_file(TextFile &file, const QString &phrase, const L
     result.opened = true;
     qsizetype capacity = tuning.buffer_size > 0 ? tuning.buffer_size : default_read_buffer;
     // The buffer keeps a phrase's length of bytes between reads: it must hold several.
-    capacity = std::max(capacity, 4 * phrase.size() + 16);
-    LineReader reader(file, capacity);
+    // A character takes up to two bytes in code page 932, up to three in the others.
+    const Encoding encoding = tuning.format.encoding;
+    capacity = std::max(capacity, 4 * (encoding == Encoding::Cp932 ? 1 : 3) * phrase.size() + 16);
+    LineReader reader(file, capacity, tuning.format);
+    const PhraseTest test(phrase);
     Counts counts;
     if (phrase.isEmpty()) {
-        decode_every_line(reader, phrase, on_hit, counts);
+        decode_every_line(reader, test, encoding, on_hit, counts);
     } else {
-        const cp932::EncodedPhrase encoded = cp932::encode_phrase(phrase);
-        if (encoded.kind == cp932::PhraseBytes::Impossible) {
-            count_lines(reader.buffer(), 0, counts);
-        } else if (encoded.kind == cp932::PhraseBytes::Unique
-                   && tuning.line_test == LineTest::Shortcut) {
-            search_bytes(reader, phrase, encoded.bytes, on_hit, counts);
+        const PhraseBytes encoded = phrase_bytes(encoding, test.phrase());
+        if (encoded.kind == PhraseKind::Impossible) {
+            counts.lines = reader.skip_lines(std::numeric_limits<qint64>::max());
+        } else if (encoded.kind == PhraseKind::Unique && tuning.line_test == LineTest::Shortcut) {
+            search_bytes(reader, test, encoding, encoded.bytes, on_hit, counts);
         } else {
-            decode_every_line(reader, phrase, on_hit, counts);
+            decode_every_line(reader, test, encoding, on_hit, counts);
         }
     }
     result.lines = counts.lines;
@@ -313,7 +355,7 @@ FileSearchResult search_file(const DriveMap &drives, const QString &folder, cons
         result.not_found = true;
         return result;
     }
-    return search_text_file(*file, phrase, on_hit);
+    return search_text_file(*file, phrase, on_hit, {LineTest::Shortcut, 0, read_format(*file)});
 }
 
 FolderOutcome search_folder(const DriveMap &drives, const QString &folder, const QStringList &names,

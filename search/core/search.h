@@ -2,6 +2,7 @@
 // The phrase search of one file and of a folder's files.
 #include "drive_map.h"
 #include "text_file.h"
+#include "text_format.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -20,8 +21,8 @@ struct FileSearchResult {
 };
 
 // Searches the file `folder` + "\" + `name` for `phrase`: each line that holds the phrase
-// at least once, as an exact run of characters after code page 932 decoding, is handed to
-// `on_hit`. An empty phrase (the folder search's phrase box emptied during a run) stands
+// at least once, as a run of characters after decoding (the file's format found by
+// read_format; the comparison of hit_test.h), is handed to `on_hit`. An empty phrase (the folder search's phrase box emptied during a run) stands
 // at the start of every line that is not empty, and of no empty line. The file is read once, from the front, holding one
 // line at most; a line of any length is searched in bounded memory.
 FileSearchResult search_file(const DriveMap &drives, const QString &folder, const QString &name,
@@ -50,9 +51,11 @@ enum class LineTest {
 struct SearchTuning {
     LineTest line_test = LineTest::Shortcut;
     qsizetype buffer_size = 0;   // bytes read at a time; 0 for the usual size
+    TextFormat format = designed_format;   // how the file reads (read_format finds it)
 };
 
-// search_file on a file that is already open, read from where it stands. `opened` is true.
+// search_file on a file that is already open, read from where it stands in the format
+// `tuning` gives (as designed unless told). `opened` is true.
 FileSearchResult search_text_file(TextFile &file, const QString &phrase, const LineSink &on_hit,
                                   const SearchTuning &tuning = {});
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace search {
 
@@ -37,7 +38,12 @@ std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &pa
     return file;
 }
 
-TextFile::TextFile(TextFile &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+TextFile::TextFile(TextFile &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_before_read(std::move(other.m_before_read)),
+      m_stopped(other.m_stopped)
+{
+}
 
 TextFile &TextFile::operator=(TextFile &&other) noexcept
 {
@@ -45,8 +51,15 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_before_read = std::move(other.m_before_read);
+        m_stopped = other.m_stopped;
     }
     return *this;
+}
+
+void TextFile::set_before_read(std::function<bool()> before_read)
+{
+    m_before_read = std::move(before_read);
 }
 
 TextFile::~TextFile()
@@ -57,8 +70,12 @@ TextFile::~TextFile()
 
 qint64 TextFile::read(char *buffer, qint64 size)
 {
-    if (m_fd < 0 || size <= 0)
+    if (m_fd < 0 || size <= 0 || m_stopped)
         return 0;
+    if (m_before_read && !m_before_read()) {
+        m_stopped = true;
+        return 0;
+    }
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer, size_t(size));
         if (n >= 0)
@@ -70,6 +87,39 @@ qint64 TextFile::read(char *buffer, qint64 size)
         m_fd = -1;
         return -1;
     }
+}
+
+qint64 TextFile::read_at(qint64 offset, char *buffer, qint64 size) const
+{
+    if (m_fd < 0 || size <= 0)
+        return 0;
+    qint64 total = 0;
+    while (total < size) {
+        const ssize_t n = ::pread(m_fd, buffer + total, size_t(size - total), off_t(offset + total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+TextFormat read_format(const TextFile &file)
+{
+    // The detection window is read apart from the sequential reading: the first read of
+    // a search or a view then stays as it was, and only this window is read twice.
+    std::vector<char> head(static_cast<size_t>(detection_window));
+    const qint64 n = file.read_at(0, head.data(), detection_window);
+    if (n < 0)
+        return designed_format;
+    const QByteArrayView bytes(head.data(), qsizetype(n));
+    const bool whole = n < detection_window;
+    if (const std::optional<Encoding> chosen = chosen_encoding())
+        return format_with_encoding(bytes, whole, *chosen);
+    return detect_format(bytes, whole);
 }
 
 bool delete_file(const DriveMap &drives, const QString &path)

@@ -1,7 +1,9 @@
 #pragma once
 // Opening a text file for reading, and deleting one file.
 #include "drive_map.h"
+#include "text_format.h"
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace search {
@@ -24,10 +26,26 @@ public:
     // -1 on a read error (after which the file reads as ended).
     qint64 read(char *buffer, qint64 size);
 
+    // Reads up to `size` bytes from `offset` without moving the sequential reading: the
+    // count read, or -1 on an error.
+    qint64 read_at(qint64 offset, char *buffer, qint64 size) const;
+
+    // Asked before each read. When it answers false the reader has been told to stop:
+    // the file reads as ended from then on (not as failed), and it is not asked again.
+    // A long read can so let other work run between two reads, and be stopped there.
+    void set_before_read(std::function<bool()> before_read);
+
 private:
     explicit TextFile(int fd) : m_fd(fd) {}
     int m_fd = -1;   // owned descriptor; -1 once moved from
+    std::function<bool()> m_before_read;   // empty: every read goes ahead
+    bool m_stopped = false;                // m_before_read said stop: reads give 0
 };
+
+// How `file` reads (text_format.h): the user's chosen encoding, or detection, from its
+// first bytes; the sequential reading stays where it is. A file whose start cannot be
+// read reads as designed.
+TextFormat read_format(const TextFile &file);
 
 // Deletes the one file `path` names: a regular file, or a symbolic link itself (never
 // its target); never a folder or anything else. True when it was removed.

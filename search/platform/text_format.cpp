@@ -1,0 +1,215 @@
+#include "text_format.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace search {
+
+namespace {
+
+// Valid UTF-8 from the first non-ASCII byte on; a sequence cut by the end of `head` counts
+// as valid when more of the file follows.
+bool reads_as_utf8(const unsigned char *p, const unsigned char *end, bool whole)
+{
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int need;
+        unsigned char low = 0x80, high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        for (int i = 1; i <= need; ++i) {
+            if (p + i >= end)
+                return !whole;
+            const unsigned char c = p[i];
+            if (i == 1 ? c < low || c > high : (c & 0xC0) != 0x80)
+                return false;
+        }
+        p += need + 1;
+    }
+    return true;
+}
+
+// EUC-JP on strong evidence: every non-ASCII byte is part of a two- or three-byte code,
+// and kana (rows A4 and A5, the hiragana and katakana that Japanese prose is full of)
+// make at least a quarter of the codes. Code page 932 text is valid EUC-JP only when it
+// holds nothing but half-width katakana and a few kanji rows, and then it spells kana in
+// EUC-JP only by chance.
+bool reads_as_euc_jp(const unsigned char *p, const unsigned char *end, bool whole)
+{
+    auto euc = [](unsigned char b) { return b >= 0xA1 && b <= 0xFE; };
+    qsizetype codes = 0, kana = 0;
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        const int length = b == 0x8F ? 3 : 2;
+        if (p + length > end) {
+            if (whole)
+                return false;
+            break;
+        }
+        if (b == 0x8E) {
+            if (p[1] < 0xA1 || p[1] > 0xDF)
+                return false;
+        } else if (b == 0x8F) {
+            if (!euc(p[1]) || !euc(p[2]))
+                return false;
+        } else if (!euc(b) || !euc(p[1])) {
+            return false;
+        }
+        ++codes;
+        kana += b == 0xA4 || b == 0xA5;
+        p += length;
+    }
+    return kana >= 2 && kana * 4 >= codes;
+}
+
+Encoding encoding_of_content(QByteArrayView head, bool whole)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(head.data());
+    const auto *end = p + head.size();
+    while (p < end && *p < 0x80)
+        ++p;
+    if (p == end)
+        return Encoding::Cp932;   // ASCII reads the same in every encoding
+    if (reads_as_utf8(p, end, whole))
+        return Encoding::Utf8;
+    if (reads_as_euc_jp(p, end, whole))
+        return Encoding::EucJp;
+    return Encoding::Cp932;
+}
+
+LineEndRule first_line_end(QByteArrayView text, int unit, bool big_endian, bool whole)
+{
+    const char *d = text.data();
+    const qsizetype n = text.size();
+    if (unit == 1) {
+        const auto *lf = static_cast<const char *>(std::memchr(d, '\n', size_t(n)));
+        if (lf)
+            return lf > d && lf[-1] == '\r' ? LineEndRule::CrLf : LineEndRule::Lf;
+    } else {
+        auto unit_at = [&](qsizetype i) {
+            const auto a = uchar(d[i]), b = uchar(d[i + 1]);
+            return big_endian ? char16_t(a << 8 | b) : char16_t(b << 8 | a);
+        };
+        for (qsizetype i = 0; i + 1 < n; i += 2)
+            if (unit_at(i) == u'\n')
+                return i >= 2 && unit_at(i - 2) == u'\r' ? LineEndRule::CrLf : LineEndRule::Lf;
+    }
+    return whole ? LineEndRule::CrLf : LineEndRule::FirstLineEnd;
+}
+
+qsizetype mark_of(QByteArrayView head, Encoding *encoding)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(head.data());
+    if (head.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        *encoding = Encoding::Utf8;
+        return 3;
+    }
+    if (head.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        *encoding = Encoding::Utf16LE;
+        return 2;
+    }
+    if (head.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        *encoding = Encoding::Utf16BE;
+        return 2;
+    }
+    return 0;
+}
+
+TextFormat with_line_ends(QByteArrayView head, bool whole, Encoding encoding, qsizetype mark)
+{
+    TextFormat format;
+    format.encoding = encoding;
+    format.mark = mark;
+    const bool utf16 = encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE;
+    format.line_ends = first_line_end(head.sliced(std::min(mark, head.size())), utf16 ? 2 : 1,
+                                      encoding == Encoding::Utf16BE, whole);
+    return format;
+}
+
+std::atomic<int> chosen{-1};   // an Encoding, or -1 for none
+
+}  // namespace
+
+TextFormat detect_format(QByteArrayView head, bool whole)
+{
+    head = head.first(std::min(head.size(), detection_window));
+    whole = whole && head.size() < detection_window;
+    Encoding encoding = Encoding::Cp932;
+    const qsizetype mark = mark_of(head, &encoding);
+    if (mark == 0)
+        encoding = encoding_of_content(head, whole);
+    return with_line_ends(head, whole, encoding, mark);
+}
+
+TextFormat format_with_encoding(QByteArrayView head, bool whole, Encoding encoding)
+{
+    head = head.first(std::min(head.size(), detection_window));
+    whole = whole && head.size() < detection_window;
+    Encoding marked = Encoding::Cp932;
+    qsizetype mark = mark_of(head, &marked);
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
+        // The user picks "UTF-16": the mark tells the byte order, little-endian without one.
+        const bool utf16_mark = mark > 0 && marked != Encoding::Utf8;
+        encoding = utf16_mark ? marked : Encoding::Utf16LE;
+        mark = utf16_mark ? mark : 0;
+    } else if (marked != encoding) {
+        mark = 0;
+    }
+    return with_line_ends(head, whole, encoding, mark);
+}
+
+QString encoding_name(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Cp932:
+        return QStringLiteral("Shift_JIS");
+    case Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case Encoding::Utf16LE:
+        return QStringLiteral("UTF-16LE");
+    case Encoding::Utf16BE:
+        return QStringLiteral("UTF-16BE");
+    case Encoding::EucJp:
+        return QStringLiteral("EUC-JP");
+    }
+    return {};
+}
+
+QString line_end_name(LineEndRule rule)
+{
+    return rule == LineEndRule::Lf ? QStringLiteral("LF") : QStringLiteral("CR LF");
+}
+
+std::optional<Encoding> chosen_encoding()
+{
+    const int value = chosen.load(std::memory_order_relaxed);
+    if (value < 0)
+        return std::nullopt;
+    return Encoding(value);
+}
+
+void set_chosen_encoding(std::optional<Encoding> encoding)
+{
+    chosen.store(encoding ? int(*encoding) : -1, std::memory_order_relaxed);
+}
+
+}  // namespace search

@@ -1,0 +1,64 @@
+#pragma once
+// How a text file's bytes read: its character encoding, its byte order mark, and how its
+// lines end. Found once per read from the file's first bytes, so that both searches, the
+// page view and the jump read a file alike and their line numbers agree.
+//
+// The rule, in order:
+//   - a byte order mark decides: EF BB BF is UTF-8, FF FE UTF-16LE, FE FF UTF-16BE; the
+//     mark is no part of the first line;
+//   - otherwise the first `detection_window` bytes decide: valid UTF-8 that holds at least
+//     one multi-byte character is UTF-8; EUC-JP only on strong evidence (valid EUC-JP that
+//     holds kana, which code page 932 text never spells); anything else is code page 932,
+//     the designed reading.
+// Lines: the first line end of the file decides. CR LF first, or no LF at all: lines end
+// at CR LF only. A lone LF first: every LF ends a line, a CR just before it included.
+// UTF-16 applies this to code units.
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+namespace search {
+
+enum class Encoding : unsigned char { Cp932, Utf8, Utf16LE, Utf16BE, EucJp };
+
+enum class LineEndRule : unsigned char {
+    CrLf,         // lines end at CR LF only; a lone CR or LF is a character
+    Lf,           // every LF ends a line; a CR just before it is part of the line end
+    FirstLineEnd, // not known yet: no LF seen so far, so both rules read the same lines
+};
+
+struct TextFormat {
+    Encoding encoding = Encoding::Cp932;
+    qsizetype mark = 0;   // bytes of the byte order mark at the start, skipped
+    LineEndRule line_ends = LineEndRule::CrLf;
+
+    friend bool operator==(const TextFormat &, const TextFormat &) = default;
+};
+
+// The designed reading: code page 932, CR LF, no mark.
+inline constexpr TextFormat designed_format{};
+
+// Bytes from the start of a file that detection looks at, at most.
+inline constexpr qsizetype detection_window = 64 * 1024;
+
+// The format of a file whose first bytes are `head` (at most detection_window of them;
+// `whole` when they are the whole file). The line end rule stays FirstLineEnd when
+// `head` holds no LF and is not the whole file.
+TextFormat detect_format(QByteArrayView head, bool whole);
+
+// The same with the encoding chosen by the user: the mark is skipped when it is that
+// encoding's; UTF-16 without a mark is little-endian.
+TextFormat format_with_encoding(QByteArrayView head, bool whole, Encoding chosen);
+
+// The names a user knows: "Shift_JIS", "UTF-8", "UTF-16LE", "UTF-16BE", "EUC-JP".
+QString encoding_name(Encoding encoding);
+// "CR LF" or "LF".
+QString line_end_name(LineEndRule rule);
+
+// The encoding every read uses instead of detection, or none (自動判別, the start). One
+// choice for the whole program, as its menu sets it: every read consults it, so that a
+// search, the view and the jump never read one file two ways.
+std::optional<Encoding> chosen_encoding();
+void set_chosen_encoding(std::optional<Encoding> encoding);
+
+}  // namespace search

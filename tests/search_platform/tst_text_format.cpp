@@ -1,0 +1,108 @@
+#include "text_format.h"
+
+#include <QStringEncoder>
+#include <QTest>
+
+using namespace search;
+using namespace Qt::StringLiterals;
+
+class TstTextFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void detect_data();
+    void detect();
+    void chosen_encoding_data();
+    void chosen_encoding();
+};
+
+static QByteArray encoded(const char *codec, const QString &text)
+{
+    QStringEncoder encoder(codec);
+    return encoder.encode(text);
+}
+
+// Japanese prose: kana, kanji and punctuation, as a person writes it.
+static const QString prose = u"今日は東京都庁へ行きました。とても楽しかったです。カメラも持って行きました。"_s;
+
+void TstTextFormat::detect_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<qsizetype>("mark");
+    QTest::addColumn<LineEndRule>("line_ends");
+
+    using E = Encoding;
+    using L = LineEndRule;
+    QTest::newRow("zero bytes read as designed") << ""_ba << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("ASCII reads as designed") << "abc\r\ndef"_ba << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("code page 932 prose") << encoded("Shift_JIS", prose + u"\r\n"_s) << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("half-width katakana alone is code page 932, though valid EUC-JP")
+        << encoded("Shift_JIS", u"ｶﾀｶﾅ ｱｲｳｴｵ"_s) << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("half-width katakana with the half-width comma is still code page 932")
+        << encoded("Shift_JIS", u"ｱ､ｲ､ｳ､ｴ･ｵ"_s) << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("UTF-8 prose") << encoded("UTF-8", prose + u"\n"_s) << true << E::Utf8 << qsizetype(0) << L::Lf;
+    QTest::newRow("UTF-8 after a long ASCII start") << QByteArray(40000, 'a') + encoded("UTF-8", u"東"_s) << true
+                                                     << E::Utf8 << qsizetype(0) << L::CrLf;
+    QTest::newRow("UTF-8 cut inside a character at the window's end")
+        << QByteArray("x\r\n") + encoded("UTF-8", u"東"_s).left(2) << false << E::Utf8 << qsizetype(0) << L::CrLf;
+    QTest::newRow("UTF-8 cut at the file's end is not UTF-8")
+        << QByteArray("x\r\n") + encoded("UTF-8", u"東"_s).left(2) << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("UTF-8 mark, CR LF") << "\xef\xbb\xbf" + encoded("UTF-8", u"東\r\n"_s) << true << E::Utf8 << qsizetype(3) << L::CrLf;
+    QTest::newRow("UTF-8 mark alone") << "\xef\xbb\xbf"_ba << true << E::Utf8 << qsizetype(3) << L::CrLf;
+    QTest::newRow("UTF-16LE mark, LF in units") << "\xff\xfe"_ba + encoded("UTF-16LE", u"上\n"_s) << true
+                                                << E::Utf16LE << qsizetype(2) << L::Lf;
+    QTest::newRow("UTF-16BE mark, CR LF in units") << "\xfe\xff"_ba + encoded("UTF-16BE", u"a\r\nb"_s) << true
+                                                   << E::Utf16BE << qsizetype(2) << L::CrLf;
+    // 上 is 0A 4E in UTF-16LE: an LF byte that is no LF unit.
+    QTest::newRow("UTF-16 LF byte inside a character is no line end")
+        << "\xff\xfe"_ba + encoded("UTF-16LE", u"上上"_s) << true << E::Utf16LE << qsizetype(2) << L::CrLf;
+    QTest::newRow("EUC-JP prose") << encoded("EUC-JP", prose + u"\n"_s) << true << E::EucJp << qsizetype(0) << L::Lf;
+    QTest::newRow("EUC-JP kanji alone is weak evidence") << encoded("EUC-JP", u"東京都庁\n"_s) << true << E::Cp932
+                                                          << qsizetype(0) << L::Lf;
+    QTest::newRow("lone LF first") << "a\nb\r\nc"_ba << true << E::Cp932 << qsizetype(0) << L::Lf;
+    QTest::newRow("CR LF first") << "a\r\nb\nc"_ba << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("no LF in a whole file") << "a\rb"_ba << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("no LF in the window of a longer file") << "a\rb"_ba << false << E::Cp932 << qsizetype(0)
+                                                         << L::FirstLineEnd;
+}
+
+void TstTextFormat::detect()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, whole);
+    QFETCH(Encoding, encoding);
+    QFETCH(qsizetype, mark);
+    QFETCH(LineEndRule, line_ends);
+    const TextFormat expected{encoding, mark, line_ends};
+    QCOMPARE(detect_format(head, whole), expected);
+}
+
+void TstTextFormat::chosen_encoding_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<Encoding>("chosen");
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<qsizetype>("mark");
+
+    using E = Encoding;
+    QTest::newRow("Shift_JIS keeps a UTF-8 mark as text") << "\xef\xbb\xbfx"_ba << E::Cp932 << E::Cp932 << qsizetype(0);
+    QTest::newRow("UTF-8 skips its own mark") << "\xef\xbb\xbfx"_ba << E::Utf8 << E::Utf8 << qsizetype(3);
+    QTest::newRow("UTF-16 without a mark is little-endian") << "x\0"_ba << E::Utf16LE << E::Utf16LE << qsizetype(0);
+    QTest::newRow("UTF-16 follows a big-endian mark") << "\xfe\xff\0x"_ba << E::Utf16LE << E::Utf16BE << qsizetype(2);
+    QTest::newRow("EUC-JP on UTF-8 bytes") << encoded("UTF-8", prose) << E::EucJp << E::EucJp << qsizetype(0);
+}
+
+void TstTextFormat::chosen_encoding()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(Encoding, chosen);
+    QFETCH(Encoding, encoding);
+    QFETCH(qsizetype, mark);
+    const TextFormat format = format_with_encoding(head, true, chosen);
+    QCOMPARE(format.encoding, encoding);
+    QCOMPARE(format.mark, mark);
+}
+
+QTEST_GUILESS_MAIN(TstTextFormat)
+#include "tst_text_format.moc"
