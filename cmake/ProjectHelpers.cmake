@@ -10,6 +10,13 @@ if(PROJECT_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The sanitizer and fuzz builds exist to run and report: a finding's stack needs function
+# names, files and lines, which line tables (-g1) give, and no debugger session needs the
+# full types and variables of -g, which cost much of those builds' compile and link time.
+if(PROJECT_SANITIZE OR PROJECT_FUZZ)
+    add_compile_options(-g1)
+endif()
+
 # add_qt_test(name LIBS lib... [SOURCES extra.cpp...] [TIMEOUT s]): one Qt Test executable
 # built from <name>.cpp, registered with ctest, run on the offscreen platform.
 function(add_qt_test name)
