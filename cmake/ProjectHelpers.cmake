@@ -28,6 +28,11 @@ function(add_qt_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    # Sanitized code runs several times slower, and its tests run while the fuzz build
+    # compiles beside them: the limit is for a hang, not for a slow machine.
+    if(PROJECT_SANITIZE)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+    endif()
     # Settings a window reads come from a folder of the test's own, never the user's.
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config"
