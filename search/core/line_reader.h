@@ -42,6 +42,7 @@ public:
     explicit LineEnds(const TextFormat &format);
 
     int unit() const { return m_unit; }
+    LineEndRule rule() const { return m_rule; }
     bool settled() const { return m_rule != LineEndRule::FirstLineEnd; }
 
     // Settles the rule at the first LF in [data + from, data + size): the CR before it may

@@ -14,6 +14,7 @@
 // pumps stops at once when the window has gone meanwhile.
 #include "drive_map.h"
 #include "message_box.h"
+#include "encoding_menu.h"
 #include "search_menu.h"
 
 #include <QHash>
@@ -97,6 +98,7 @@ private:
 
     WindowFrame *m_frame = nullptr;   // owned: deleted with this window
     SearchMenu m_search_menu;
+    EncodingMenu m_encoding_menu;
 
     DriveMap m_drives;
     QString m_program_folder;
