@@ -1,0 +1,86 @@
+#pragma once
+// Finds a phrase's bytes in a buffer: the first occurrence, as memmem gives it, found
+// faster. Sixteen positions at a time test two of the phrase's bytes at their distance
+// apart, chosen to be rare in Japanese and English text; only where both match is the
+// whole phrase compared. Two rare bytes a fixed distance apart almost never meet by
+// chance, so the scan runs at memory speed whatever the text.
+#include <QByteArray>
+#include <cstring>
+#include <emmintrin.h>
+
+namespace search {
+
+class ByteFinder {
+public:
+    explicit ByteFinder(const QByteArray &needle) : m_needle(needle)
+    {
+        const qsizetype n = needle.size();
+        if (n < 2)
+            return;
+        // The rarest byte, then the rarest other one; the pair in the order they stand.
+        qsizetype a = 0;
+        for (qsizetype i = 1; i < n; ++i)
+            if (rank(uchar(needle[i])) < rank(uchar(needle[a])))
+                a = i;
+        qsizetype b = a == 0 ? 1 : 0;
+        for (qsizetype i = 0; i < n; ++i)
+            if (i != a && rank(uchar(needle[i])) < rank(uchar(needle[b])))
+                b = i;
+        m_first = std::min(a, b);
+        m_second = std::max(a, b);
+    }
+
+    // The first occurrence in [data, data + size), or nullptr.
+    const char *find(const char *data, qsizetype size) const
+    {
+        const qsizetype n = m_needle.size();
+        if (n < 2 || size < n)
+            return static_cast<const char *>(
+                memmem(data, size_t(size), m_needle.constData(), size_t(n)));
+        const __m128i first = _mm_set1_epi8(m_needle[m_first]);
+        const __m128i second = _mm_set1_epi8(m_needle[m_second]);
+        const char *p = data;
+        // Positions p .. p + 15 start a candidate when the phrase fits from each.
+        const char *last = data + size - n;   // the last position a phrase can start at
+        while (p + 15 <= last) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m_first));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m_second));
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, first),
+                                                                      _mm_cmpeq_epi8(y, second))));
+            while (mask) {
+                const char *at = p + __builtin_ctz(mask);
+                if (std::memcmp(at, m_needle.constData(), size_t(n)) == 0)
+                    return at;
+                mask &= mask - 1;
+            }
+            p += 16;
+        }
+        return static_cast<const char *>(
+            memmem(p, size_t(data + size - p), m_needle.constData(), size_t(n)));
+    }
+
+private:
+    // How common a byte is in Japanese and English text: lower is rarer.
+    static int rank(unsigned char b)
+    {
+        if (b >= 0xE3 && b <= 0xE9)
+            return 250;   // UTF-8 leads of kana and the common kanji
+        if (b == ' ' || b == 0x00)
+            return 240;   // blanks, and the high byte of UTF-16's ASCII
+        if (b == 0x82 || b == 0x83 || b == 0x30)
+            return 220;   // code page 932 kana rows; UTF-16 kana's high byte
+        if (b >= 'a' && b <= 'z') {
+            static constexpr char common[] = "etaoinshrdlucmfwypvbgkjqxz";   // by frequency
+            return 150 + 2 * int(26 - (std::strchr(common, b) - common));
+        }
+        if (b >= 0x80)
+            return 100;   // continuation and trail bytes: spread over many values
+        return 150;
+    }
+
+    QByteArray m_needle;
+    qsizetype m_first = 0;
+    qsizetype m_second = 1;
+};
+
+}  // namespace search
