@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace search {
 
@@ -37,6 +38,48 @@ public:
         if (n < 2 || size < n)
             return static_cast<const char *>(
                 memmem(data, size_t(size), m_needle.constData(), size_t(n)));
+        static const bool wide = __builtin_cpu_supports("avx2");
+        const char *p = data;
+        if (wide && !find_wide(data, size, &p))
+            return p;
+        return find_narrow(p, data + size - p);
+    }
+
+private:
+    // Thirty-two positions at a time, where the processor has them: false with the
+    // occurrence in *found when there is one; otherwise true with the position to go on
+    // from, fewer than thirty-two positions before the end.
+    __attribute__((target("avx2"))) bool find_wide(const char *data, qsizetype size, const char **found) const
+    {
+        const qsizetype n = m_needle.size();
+        const __m256i first = _mm256_set1_epi8(m_needle[m_first]);
+        const __m256i second = _mm256_set1_epi8(m_needle[m_second]);
+        const char *p = data;
+        const char *last = data + size - n;
+        while (p + 31 <= last) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_first));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_second));
+            unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, first),
+                                                                            _mm256_cmpeq_epi8(y, second))));
+            while (mask) {
+                const char *at = p + __builtin_ctz(mask);
+                if (std::memcmp(at, m_needle.constData(), size_t(n)) == 0) {
+                    *found = at;
+                    return false;
+                }
+                mask &= mask - 1;
+            }
+            p += 32;
+        }
+        *found = p;
+        return true;
+    }
+
+    const char *find_narrow(const char *data, qsizetype size) const
+    {
+        const qsizetype n = m_needle.size();
+        if (size < n)
+            return nullptr;
         const __m128i first = _mm_set1_epi8(m_needle[m_first]);
         const __m128i second = _mm_set1_epi8(m_needle[m_second]);
         const char *p = data;
@@ -59,7 +102,6 @@ public:
             memmem(p, size_t(data + size - p), m_needle.constData(), size_t(n)));
     }
 
-private:
     // How common a byte is in Japanese and English text: lower is rarer.
     static int rank(unsigned char b)
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace search {
 
@@ -61,9 +62,34 @@ qsizetype end_of_last_crlf(const char *data, qsizetype size)
 
 namespace {
 
-// LF bytes in [data, data + size), sixteen lanes at a time as count_crlf does.
+// LF bytes in [data, data + size), thirty-two lanes at a time where the processor has
+// them, sixteen otherwise, counted as count_crlf counts.
+__attribute__((target("avx2"))) qint64 count_lf_wide(const char *data, qsizetype size)
+{
+    qint64 count = 0;
+    qsizetype i = 0;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    while (i + 32 <= size) {
+        __m256i lanes = zero;
+        for (int round = 0; round < 255 && i + 32 <= size; ++round, i += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
+            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(a, lf));
+        }
+        const __m256i sums = _mm256_sad_epu8(lanes, zero);
+        count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2)
+            + _mm256_extract_epi64(sums, 3);
+    }
+    for (; i < size; ++i)
+        count += data[i] == '\n';
+    return count;
+}
+
 qint64 count_lf(const char *data, qsizetype size)
 {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        return count_lf_wide(data, size);
     qint64 count = 0;
     qsizetype i = 0;
     const __m128i lf = _mm_set1_epi8('\n');
