@@ -18,15 +18,22 @@ public:
         const qsizetype n = needle.size();
         if (n < 2)
             return;
-        // The rarest byte, then the rarest other one; the pair in the order they stand.
+        // The rarest byte, then the rarest other one, as far from it as can be: two bytes
+        // of one common character would meet wherever that character stands. The pair is
+        // tested in the order the bytes stand.
         qsizetype a = 0;
         for (qsizetype i = 1; i < n; ++i)
             if (rank(uchar(needle[i])) < rank(uchar(needle[a])))
                 a = i;
+        auto distance = [a](qsizetype i) { return i > a ? i - a : a - i; };
         qsizetype b = a == 0 ? 1 : 0;
-        for (qsizetype i = 0; i < n; ++i)
-            if (i != a && rank(uchar(needle[i])) < rank(uchar(needle[b])))
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i == a)
+                continue;
+            const int r = rank(uchar(needle[i])), best = rank(uchar(needle[b]));
+            if (r < best || (r == best && distance(i) > distance(b)))
                 b = i;
+        }
         m_first = std::min(a, b);
         m_second = std::max(a, b);
     }
