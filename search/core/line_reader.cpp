@@ -263,7 +263,11 @@ qsizetype LineEnds::held(const char *data, qsizetype size) const
 }
 
 ReadBuffer::ReadBuffer(TextFile &file, qsizetype capacity, const TextFormat &format)
-    : m_file(file), m_bytes(size_t(std::max<qsizetype>(capacity, 16))), m_mark(format.mark), m_ends(format)
+    : m_file(file),
+      m_capacity(std::max<qsizetype>(capacity, 16)),
+      m_bytes(new char[size_t(m_capacity)]),
+      m_mark(format.mark),
+      m_ends(format)
 {
 }
 
@@ -274,14 +278,14 @@ void ReadBuffer::refill(qsizetype consumed)
     if (consumed > 0) {
         if (!m_ends.settled()) {
             if (consumed >= unit)
-                m_cr_before = m_ends.is_cr(m_bytes.data() + consumed - unit);
+                m_cr_before = m_ends.is_cr(m_bytes.get() + consumed - unit);
             m_unsettled = std::max<qsizetype>(m_unsettled - consumed, 0);
         }
-        std::memmove(m_bytes.data(), m_bytes.data() + consumed, size_t(m_size - consumed));
+        std::memmove(m_bytes.get(), m_bytes.get() + consumed, size_t(m_size - consumed));
         m_size -= consumed;
     }
     while (!m_at_end && m_size < capacity()) {
-        const qint64 n = m_file.read(m_bytes.data() + m_size, capacity() - m_size);
+        const qint64 n = m_file.read(m_bytes.get() + m_size, capacity() - m_size);
         if (n < 0)
             m_failed = true;
         if (n <= 0)
@@ -291,7 +295,7 @@ void ReadBuffer::refill(qsizetype consumed)
         if (m_mark > 0 && (m_size >= m_mark || m_at_end)) {
             // The byte order mark is no part of the first line.
             const qsizetype skip = std::min(m_mark, m_size);
-            std::memmove(m_bytes.data(), m_bytes.data() + skip, size_t(m_size - skip));
+            std::memmove(m_bytes.get(), m_bytes.get() + skip, size_t(m_size - skip));
             m_size -= skip;
             m_mark = 0;
         }
@@ -299,7 +303,7 @@ void ReadBuffer::refill(qsizetype consumed)
     if (!m_ends.settled()) {
         // Look at each byte once: from the first unit not yet looked at.
         const qsizetype from = m_unsettled - m_unsettled % unit;
-        m_ends.settle(m_bytes.data(), m_size, from, m_cr_before);
+        m_ends.settle(m_bytes.get(), m_size, from, m_cr_before);
         m_unsettled = m_size - m_size % unit;
     }
 }
