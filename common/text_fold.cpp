@@ -90,9 +90,33 @@ const UnitTable &table_for(Foldings foldings)
 
 bool is_half_width_kana(char16_t u) { return u >= 0xFF61 && u <= 0xFF9F; }
 
+constexpr int block_bits = 16;
+
+// Where fold_units notes the composed positions, in FoldedText's compact form.
+struct Joins {
+    QList<quint16> &low;
+    QList<qsizetype> &block_first;
+
+    void add(qsizetype folded)
+    {
+        const qsizetype block = folded >> block_bits;
+        while (block_first.size() <= block)
+            block_first.append(low.size());
+        low.append(quint16(folded & 0xFFFF));
+    }
+    // Closes the index so that every block up to the end has its bound.
+    void finish(qsizetype folded_size)
+    {
+        if (low.isEmpty())
+            return;
+        while (block_first.size() <= (folded_size >> block_bits) + 1)
+            block_first.append(low.size());
+    }
+};
+
 // Folds `in` into `out` (room for in.size() units), noting composed positions in `joined`
 // when given. Returns the folded length.
-qsizetype fold_units(QStringView in, Foldings foldings, char16_t *out, QList<qsizetype> *joined)
+qsizetype fold_units(QStringView in, Foldings foldings, char16_t *out, Joins *joined)
 {
     const UnitTable &table = table_for(foldings);
     const bool width = foldings & Folding::Width;
@@ -114,7 +138,7 @@ qsizetype fold_units(QStringView in, Foldings foldings, char16_t *out, QList<qsi
             const char16_t composed = compose_voiced(full_width_kana(u), src[i + 1]);
             if (composed) {
                 if (joined)
-                    joined->append(o);
+                    joined->add(o);
                 out[o++] = table[composed];
                 i += 2;
                 continue;
@@ -143,19 +167,33 @@ qsizetype fold_units(QStringView in, Foldings foldings, char16_t *out, QList<qsi
 
 void FoldedText::assign(QStringView original, Foldings foldings)
 {
-    m_joined.clear();
-    m_text.resize(original.size());
+    m_join_low.clear();
+    m_block_first.clear();
+    Joins joins{m_join_low, m_block_first};
+    // Growing an empty QString by resize() is many times slower than allocating it
+    // uninitialised; a refill that fits reuses the buffer.
+    if (m_text.capacity() < original.size() || !m_text.isDetached())
+        m_text = QString(original.size(), Qt::Uninitialized);
+    else
+        m_text.resize(original.size());
     const qsizetype size = fold_units(original, foldings,
-                                      reinterpret_cast<char16_t *>(m_text.data()), &m_joined);
+                                      reinterpret_cast<char16_t *>(m_text.data()), &joins);
     m_text.resize(size);
+    joins.finish(size);
 }
 
 qsizetype FoldedText::original_index(qsizetype folded) const
 {
     folded = std::clamp<qsizetype>(folded, 0, m_text.size());
-    // Each composed position before `folded` stands for one more original unit.
-    const auto before = std::lower_bound(m_joined.cbegin(), m_joined.cend(), folded);
-    return folded + (before - m_joined.cbegin());
+    if (m_join_low.isEmpty())
+        return folded;
+    // Each composed position before `folded` stands for one more original unit: those of
+    // the blocks before, then those of its own block below it.
+    const qsizetype block = folded >> block_bits;
+    const auto first = m_join_low.cbegin() + m_block_first[block];
+    const auto last = m_join_low.cbegin() + m_block_first[block + 1];
+    const auto below = std::lower_bound(first, last, quint16(folded & 0xFFFF));
+    return folded + m_block_first[block] + (below - first);
 }
 
 Span FoldedText::original_span(qsizetype begin, qsizetype end) const

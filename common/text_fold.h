@@ -57,9 +57,13 @@ public:
 
 private:
     QString m_text;
-    // The folded positions, ascending, whose one unit stands for two original units (a
-    // composed voiced mark). Empty for almost every line, so mapping back costs nothing.
-    QList<qsizetype> m_joined;
+    // The folded positions whose one unit stands for two original units (a composed
+    // voiced mark), kept compactly: m_block_first[k] counts those before position k * 65536,
+    // and m_join_low holds each one's low 16 bits, ascending within its block. Both are
+    // empty for almost every line, so mapping back costs nothing there, and a line of
+    // nothing but ｶﾞ needs a unit of map per pair.
+    QList<quint16> m_join_low;
+    QList<qsizetype> m_block_first;
 };
 
 // The folded text alone, for a phrase or a pattern.

@@ -51,7 +51,9 @@ write notes.htm \
     "<p>検索の練習用のページです。</p>" \
     "</body></html>"
 
-export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+# The conversion window remembers its kind: the pictures' choices go to the scratch folder,
+# never to the user's settings.
+export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$sample/config"
 mkdir -p docs
 QT_SCALE_FACTOR=1 "$build/scripts/screenshots/grab_windows" docs "$sample"
 QT_SCALE_FACTOR=2 "$build/scripts/screenshots/grab_windows" docs "$sample" -2x

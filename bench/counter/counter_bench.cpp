@@ -4,11 +4,14 @@
 //                                                 count under MODE (0-8), print the result
 //   counter_bench compare FIRST SECOND            UTF-16LE files (what cmp -l reads): compare,
 //                                                 print the number of difference entries
+//   counter_bench align FIRST SECOND             UTF-8 files: align them, print the elements
+//                                                 deleted and inserted (what diff lists)
 //   counter_bench time-measure MODE FILE CHOSEN N the median of N runs of measure_text alone
 //   counter_bench time-compare FIRST SECOND N     the median of N runs of compare_texts alone
 //   counter_bench info FILE                       code units, code points and CR LF pairs
 //
 // Every form prints its peak memory (the whole process's) on standard error.
+#include "aligned_compare.h"
 #include "compare.h"
 #include "measure.h"
 #include "text_pass.h"
@@ -98,6 +101,7 @@ void print_peak_memory()
 int usage()
 {
     std::fprintf(stderr, "usage: counter_bench measure MODE FILE [CHOSEN] | compare FIRST SECOND |\n"
+                         "       align FIRST SECOND |\n"
                          "       time-measure MODE FILE CHOSEN N | time-compare FIRST SECOND N |"
                          " info FILE\n");
     return 2;
@@ -159,6 +163,28 @@ int run(int argc, char **argv)
         if (!first.ok() || !second.ok())
             return 1;
         std::printf("%lld\n", count_entries(first.utf16(), second.utf16()));
+        return 0;
+    }
+    if (command == "align" && argc == 4) {
+        const FileText first_file(argv[2]);
+        const FileText second_file(argv[3]);
+        if (!first_file.ok() || !second_file.ok())
+            return 1;
+        const QString first = first_file.utf8();
+        const QString second = second_file.utf8();
+        const counter::Alignment alignment = counter::align_texts(first, second);
+        if (alignment.outcome != counter::Alignment::Outcome::Aligned) {
+            std::printf("gave up\n");
+            return 1;
+        }
+        // A line break is one element.
+        auto elements = [](QStringView run) { return run.size() - run.count(u"\r\n"); };
+        qint64 changed = 0;
+        for (const counter::ChangedRun &run : alignment.runs) {
+            changed += elements(QStringView(first).sliced(run.first_from, run.first_to - run.first_from));
+            changed += elements(QStringView(second).sliced(run.second_from, run.second_to - run.second_from));
+        }
+        std::printf("%lld\n", changed);
         return 0;
     }
     if (command == "time-measure" && argc == 6 && parse_mode(argv[2], mode)) {

@@ -2,6 +2,7 @@
 
 #include "event_pump.h"
 #include "paragraph_text.h"
+#include "status_line.h"
 #include "window_look.h"
 
 #include <QActionGroup>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +31,7 @@ Form1::Form1()
 {
     build_controls();
     build_menus();
+    build_status_line();
     fix_size();
 }
 
@@ -87,6 +90,20 @@ void Form1::build_controls()
     connect(m_command2, &QPushButton::clicked, this, &Form1::command2_click);
 }
 
+void Form1::build_status_line()
+{
+    // Below the designed client area, as a desktop window frames it: no control moves.
+    QStatusBar *bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    m_status = new StatusLine(m_text1->document(), bar);
+    name_control(m_status, "StatusLine");
+    // Room for the longest figures, so the window keeps its size as they grow.
+    m_status->setFixedWidth(client()->width() - 8);
+    m_status->setFixedHeight(3 * m_status->fontMetrics().lineSpacing() + 2);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bar->addWidget(m_status, 1);
+}
+
 void Form1::build_menus()
 {
     QMenu *options = menuBar()->addMenu(u"オプション"_s);
@@ -138,10 +155,24 @@ void Form1::command1_click()
 {
     if (pass_running())
         return;
+    const Mode mode = m_flagt;
+    if (mode == Mode::Space || mode == Mode::NoSpace) {
+        // The status line keeps these two counts already, line by line: no need to read
+        // the text out of the box and pass over it.
+        const TextFigures figures = m_status->figures();
+        EventPump pump(this);
+        m_label1->setText(u"計算中です・・・"_s);
+        m_label1->repaint();
+        if (!pump.run_events())
+            return;
+        m_text2->setText(QString::number(mode == Mode::Space ? figures.characters : figures.non_blanks));
+        m_label1->setText(u"個の文字列です"_s);
+        return;
+    }
+
     // The count is of the texts and the mode at the moment of the click.
     const QString text = box_text(m_text1);
     const QString chosen = m_text4->text();
-    const Mode mode = m_flagt;
 
     EventPump pump(this);
     m_label1->setText(u"計算中です・・・"_s);

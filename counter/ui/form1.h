@@ -2,7 +2,8 @@
 // The counter window. 測定 reads Text1 and Text4 (box_text), counts under the mode that
 // flagt holds (measure_text, its pass pumped by EventPump) and writes the edited text,
 // the result and the unit back; クリア empties Text1 and shows 0; the nine items of
-// オプション set flagt. The "change" menu switches windows (switching.h).
+// オプション set flagt. The "change" menu switches windows (switching.h). The status line
+// below the client area (status_line.h) follows every edit of Text1 by itself.
 #include "measure.h"
 #include "quellatto_window.h"
 
@@ -14,6 +15,8 @@ class QPushButton;
 
 namespace counter {
 
+class StatusLine;
+
 class Form1 : public QuellattoWindow {
     Q_OBJECT
 public:
@@ -22,10 +25,13 @@ public:
     // The counting mode; it lives and dies with the window, so a reopened counter window
     // counts in スペース有り, which is what its menu then shows checked.
     Mode flagt() const { return m_flagt; }
+    // The status line's figures.
+    const StatusLine *status_line() const { return m_status; }
 
 private:
     void build_controls();
     void build_menus();
+    void build_status_line();
     void command1_click();                // 測定
     void command2_click();                // クリア
     void select_mode(QAction *item);      // one of the nine mode items
@@ -37,6 +43,7 @@ private:
     QPushButton *m_command2;
     QLineEdit *m_text4;
     QLabel *m_label3;
+    StatusLine *m_status = nullptr;
     QActionGroup *m_modes = nullptr;
     Mode m_flagt = Mode::Space;
 };

@@ -1,11 +1,20 @@
 #include "form3.h"
 
 #include "convert_case.h"
+#include "convert_kana.h"
+#include "convert_width.h"
 #include "paragraph_text.h"
 #include "window_look.h"
 
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -13,8 +22,52 @@ namespace counter {
 
 namespace {
 
-const QString to_upper_caption = u"小→大"_s;
-const QString to_lower_caption = u"大→小"_s;
+struct KindDesign {
+    ConversionKind kind;
+    const char *item_name;     // the menu item's object name
+    QString item_caption;
+    QString first_caption;     // Command1 while flg is true
+    QString second_caption;
+    QString setting;           // the value remembered
+};
+
+const KindDesign kind_designs[] = {
+    {ConversionKind::Case, "mnukindcase", u"大文字・小文字"_s, u"小→大"_s, u"大→小"_s, u"case"_s},
+    {ConversionKind::Width, "mnukindwidth", u"全角・半角"_s, u"半→全"_s, u"全→半"_s, u"width"_s},
+    {ConversionKind::Kana, "mnukindkana", u"ひらがな・カタカナ"_s, u"ひら→カタ"_s, u"カタ→ひら"_s,
+     u"kana"_s},
+};
+
+const KindDesign &design_of(ConversionKind kind) { return kind_designs[int(kind)]; }
+
+const QRect command1_designed = twips_rect(2160, 1800, 855, 495);
+
+// Quellatto's own settings file, whatever the application's names are.
+const QString settings_name = u"quellatto"_s;
+const QString kind_key = u"conversion/kind"_s;
+
+ConversionKind remembered_kind()
+{
+    const QString value = QSettings(settings_name, settings_name).value(kind_key).toString();
+    for (const KindDesign &design : kind_designs) {
+        if (design.setting == value)
+            return design.kind;
+    }
+    return ConversionKind::Case;   // never chosen, or a value this version does not know
+}
+
+QString convert(const QString &text, ConversionKind kind, bool first)
+{
+    switch (kind) {
+    case ConversionKind::Width:
+        return convert_width(text, first ? WidthDirection::ToFull : WidthDirection::ToHalf);
+    case ConversionKind::Kana:
+        return convert_kana(text, first ? KanaDirection::ToKatakana : KanaDirection::ToHiragana);
+    case ConversionKind::Case:
+        break;
+    }
+    return convert_case(text, first ? CaseDirection::ToUpper : CaseDirection::ToLower);
+}
 
 }  // namespace
 
@@ -35,9 +88,9 @@ Form3::Form3()
     m_command2->setFont(gothic_font(9));
     set_face_colour(m_command2, QColor(192, 192, 255));
 
-    m_command1 = new QPushButton(to_upper_caption, area);
+    m_command1 = new QPushButton(design_of(m_kind).first_caption, area);
     name_control(m_command1, "Command1");
-    m_command1->setGeometry(twips_rect(2160, 1800, 855, 495));
+    m_command1->setGeometry(command1_designed);
     m_command1->setFont(gothic_font(9));
     set_face_colour(m_command1, QColor(255, 224, 192));
 
@@ -53,17 +106,81 @@ Form3::Form3()
     connect(m_command1, &QPushButton::clicked, this, &Form3::command1_click);
     connect(m_command2, &QPushButton::clicked, this, &Form3::command2_click);
 
+    add_kind_menu();
     add_change_menu({"mnucount", "count", WindowKind::Counter},
                     {"mnucomp", "compare", WindowKind::Comparison});
+    m_kind = remembered_kind();
+    show_kind();
     fix_size();
+}
+
+void Form3::add_kind_menu()
+{
+    // The menu bar holds the designed "change" menu alone; 変換の種類 opens from a button
+    // at the bar's left end, read and used as a menu title.
+    auto *opener = new QToolButton(menuBar());
+    opener->setObjectName(u"mnukind_opener"_s);
+    opener->setText(u"変換の種類"_s);
+    opener->setAccessibleName(u"変換の種類"_s);
+    opener->setAutoRaise(true);
+    opener->setPopupMode(QToolButton::InstantPopup);
+    opener->setFocusPolicy(Qt::NoFocus);   // as a menu title: out of the controls' tab order
+    opener->setFont(menuBar()->font());
+    opener->setStyleSheet(u"QToolButton { border: none; padding: 0px 4px; }"
+                          u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+
+    auto *menu = new QMenu(u"変換の種類"_s, opener);
+    menu->setObjectName(u"mnukind"_s);
+    auto *group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (const KindDesign &design : kind_designs) {
+        QAction *item = menu->addAction(design.item_caption);
+        item->setObjectName(QString::fromLatin1(design.item_name));
+        item->setCheckable(true);
+        group->addAction(item);
+        m_kind_items[int(design.kind)] = item;
+        const ConversionKind kind = design.kind;
+        connect(item, &QAction::triggered, this, [this, kind] { choose_kind(kind); });
+    }
+    opener->setMenu(menu);
+    menuBar()->setCornerWidget(opener, Qt::TopLeftCorner);
+    // Alt+K (kind) opens it from the keyboard, as Alt opens the bar's own menus.
+    auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
+    connect(shortcut, &QShortcut::activated, opener, &QToolButton::showMenu);
+}
+
+void Form3::choose_kind(ConversionKind kind)
+{
+    m_kind = kind;
+    QSettings(settings_name, settings_name).setValue(kind_key, design_of(kind).setting);
+    show_kind();
+}
+
+void Form3::show_kind()
+{
+    const KindDesign &design = design_of(m_kind);
+    m_kind_items[int(m_kind)]->setChecked(true);
+    m_command1->setText(m_flg ? design.first_caption : design.second_caption);
+
+    // The designed button holds 小→大; a longer pair of captions widens it to the left,
+    // into the empty space there, so its right edge stays clear of クリア.
+    const QFontMetrics metrics(m_command1->font());
+    const int margins = 2 * (m_command1->style()->pixelMetric(QStyle::PM_ButtonMargin)
+                             + m_command1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    const int needed = std::max(metrics.horizontalAdvance(design.first_caption),
+                                metrics.horizontalAdvance(design.second_caption)) + margins;
+    QRect place = command1_designed;
+    if (needed > place.width())
+        place.setLeft(place.right() + 1 - needed);
+    m_command1->setGeometry(place);
 }
 
 void Form3::command1_click()
 {
-    const CaseDirection direction = m_flg ? CaseDirection::ToUpper : CaseDirection::ToLower;
-    set_box_text(m_text2, convert_case(box_text(m_text1), direction));
+    set_box_text(m_text2, convert(box_text(m_text1), m_kind, m_flg));
     m_flg = !m_flg;
-    m_command1->setText(m_flg ? to_upper_caption : to_lower_caption);
+    const KindDesign &design = design_of(m_kind);
+    m_command1->setText(m_flg ? design.first_caption : design.second_caption);
 }
 
 void Form3::command2_click()

@@ -132,13 +132,14 @@ void quellatto()
     save(form2, u"quellatto-compare"_s);
     form2->close();
 
-    // The case conversion, after its first click (to upper case).
+    // The conversion, 全角・半角 chosen, after its first click (half width to full).
     counter::QuellattoWindow *form3 = counter::create_window(counter::WindowKind::CaseConversion);
     form3->show();
     settle(form3);
-    type_box(form3, "Text1", u"Hello, World! 全角ＡＢＣ と kana かな 123"_s);
+    control<QAction>(form3, "mnukindwidth")->trigger();
+    type_box(form3, "Text1", u"ABC ｶﾞｲﾄﾞ ﾊﾟﾝﾌﾚｯﾄ No.123"_s);
     click(form3, "Command1");
-    save(form3, u"quellatto-case"_s);
+    save(form3, u"quellatto-convert"_s);
     form3->close();
 }
 

@@ -4,39 +4,15 @@
 // named in `deliberate` with the reason.
 #include "text_fold.h"
 
+#include "icu_transliterator.h"
+
 #include <QTest>
-#include <memory>
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
 
 using namespace Qt::Literals::StringLiterals;
 using fold::Folding;
 using fold::Foldings;
 
 namespace {
-
-class Transliterator {
-public:
-    explicit Transliterator(const char *id)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_icu.reset(icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(id),
-                                                        UTRANS_FORWARD, status));
-        if (U_FAILURE(status))
-            m_icu.reset();
-    }
-    bool valid() const { return bool(m_icu); }
-
-    QString operator()(const QString &text) const
-    {
-        icu::UnicodeString s(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-        m_icu->transliterate(s);
-        return QString(reinterpret_cast<const QChar *>(s.getBuffer()), s.length());
-    }
-
-private:
-    std::unique_ptr<icu::Transliterator> m_icu;
-};
 
 bool in(char16_t c, char16_t first, char16_t last) { return c >= first && c <= last; }
 
@@ -96,7 +72,7 @@ void TstFoldAgainstIcu::width_agrees_with_icu_data()
 void TstFoldAgainstIcu::width_agrees_with_icu()
 {
     QFETCH(QString, id);
-    const Transliterator icu(id.toLatin1().constData());
+    const IcuTransliterator icu(id.toLatin1().constData());
     QVERIFY(icu.valid());
     const Foldings width = Folding::Width;
     int touched = 0, kept_apart = 0;
@@ -126,7 +102,7 @@ void TstFoldAgainstIcu::width_agrees_with_icu()
 // Every half-width base with each mark: ICU composes exactly where the folding does.
 void TstFoldAgainstIcu::voiced_pairs_agree_with_icu()
 {
-    const Transliterator to_full("Halfwidth-Fullwidth");
+    const IcuTransliterator to_full("Halfwidth-Fullwidth");
     QVERIFY(to_full.valid());
     for (char16_t base = 0xFF61; base <= 0xFF9D; ++base) {
         for (char16_t mark : {u'\uFF9E', u'\uFF9F'}) {
@@ -146,7 +122,7 @@ void TstFoldAgainstIcu::voiced_pairs_agree_with_icu()
 
 void TstFoldAgainstIcu::kana_agrees_with_icu()
 {
-    const Transliterator icu("Hiragana-Katakana");
+    const IcuTransliterator icu("Hiragana-Katakana");
     QVERIFY(icu.valid());
     const Foldings kana = Folding::Kana;
     QString touched_by_icu;

@@ -35,6 +35,7 @@ private slots:
     void match_maps_to_original();
     void positions_out_of_range_are_clamped();
     void refilled_text_forgets_the_previous_line();
+    void giant_line_maps_back_everywhere();
     void every_unit_folds_once_and_for_all();
     void half_width_kana_round_trip();
 };
@@ -168,6 +169,32 @@ void TstTextFold::refilled_text_forgets_the_previous_line()
     folded.assign(u"ab"_s, width_only);
     QCOMPARE(folded.text(), u"ab"_s);
     QCOMPARE(folded.original_span(1, 2), (Span{1, 2}));
+}
+
+// A 64 MiB line with every folding on, a composed pair in every repetition: positions map
+// back exactly across the whole line, past every 65536th folded position too.
+void TstTextFold::giant_line_maps_back_everywhere()
+{
+    const QString piece = u"ｶﾞあＡ😀"_s;          // 6 units, folded 5: ガアa😀
+    const qsizetype pieces = (64LL << 20) / 2 / piece.size();
+    const QString line = piece.repeated(pieces);
+    const fold::FoldedText folded(line, all);
+    QCOMPARE(folded.text().size(), pieces * 5);
+    QCOMPARE(folded.text().sliced(folded.text().size() - 5), u"ガアa😀"_s);
+    // Folded position 5k + r is ガ, ア, a or the pair's halves of piece k: 6k, 6k + 2 ...
+    const auto expected = [](qsizetype p) { return 6 * (p / 5) + (p % 5 ? p % 5 + 1 : 0); };
+    QList<qsizetype> positions;
+    for (qsizetype block = 0; block <= folded.text().size(); block += 65536) {
+        for (qsizetype d = -6; d <= 6; ++d)
+            positions.append(block + d);
+    }
+    for (qsizetype p = 0; p < folded.text().size(); p += 1009)
+        positions.append(p);
+    for (qsizetype p : positions) {
+        if (p >= 0 && p <= folded.text().size() && folded.original_index(p) != expected(p))
+            QFAIL(qPrintable(u"folded position %1 maps wrong"_s.arg(p)));
+    }
+    QCOMPARE(folded.original_index(folded.text().size()), line.size());
 }
 
 // Under every combination, each unit alone folds to one unit (surrogates and voiced

@@ -1,0 +1,38 @@
+#pragma once
+// The counter's status line: every figure of live_figures.h for the text of a multi-line
+// box, kept up to date as the box is edited.
+//
+// Each paragraph of the box's document (a line of the text) carries its own figures as
+// block user data, and the sums of all of them live here. An edit recounts only the
+// paragraphs that QTextDocument::contentsChange names; a paragraph that goes away takes
+// its figures out of the sums as its user data is deleted. So a keystroke costs the
+// length of its line, whatever the length of the text.
+#include "live_figures.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <memory>
+
+class QTextDocument;
+
+namespace counter {
+
+class StatusLine : public QLabel {
+    Q_OBJECT
+public:
+    // Shows the figures of `document`'s text, as it is now and after every edit.
+    StatusLine(QTextDocument *document, QWidget *parent);
+
+    TextFigures figures() const;
+
+private:
+    void recount(int position, int removed, int added);
+    void show_figures();
+
+    QPointer<QTextDocument> m_document;
+    // The sums of the figures that the paragraphs carry. Shared with them: a paragraph's
+    // figures may outlive this line when the document is deleted after it.
+    std::shared_ptr<LineFigures> m_sums;
+};
+
+}  // namespace counter

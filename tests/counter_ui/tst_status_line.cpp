@@ -1,0 +1,194 @@
+// The counter window's status line, driven offscreen: typed text shows its figures with
+// no click, and the figures kept line by line always equal those of the whole text.
+#include "form1.h"
+#include "live_figures.h"
+#include "measure.h"
+#include "status_line.h"
+#include "window_driver.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QRandomGenerator>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace driver;
+using counter::Form1;
+
+namespace {
+
+QString status(const Form1 *window) { return window->status_line()->text(); }
+
+QPlainTextEdit *text1(const Form1 *window) { return control<QPlainTextEdit>(window, "Text1"); }
+
+// Types `lines` into Text1 as a user does, Return between them: Japanese comes from the
+// input method, one committed character at a time.
+void type_lines(Form1 *window, const QStringList &lines)
+{
+    QPlainTextEdit *box = text1(window);
+    box->setFocus();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(box, Qt::Key_Return);
+        for (char32_t c : lines[i].toUcs4()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromUcs4(&c, 1));
+            QApplication::sendEvent(box, &commit);
+        }
+    }
+}
+
+}  // namespace
+
+class TstStatusLine : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { close_all(); }
+
+    void typing_shows_figures_data();
+    void typing_shows_figures();
+    void empty_window_shows_zeros();
+    void written_back_and_cleared_text_counts();
+    void figures_follow_any_edits();
+    void measure_takes_kept_counts();
+    void status_line_lies_below_client_area();
+};
+
+void TstStatusLine::typing_shows_figures_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("two sentences")
+        << QStringList{u"吾輩は猫である。"_s, u"名前はまだ無い。"_s}
+        << u"文字 16　空白除く 16　見た目 16　行 2　原稿用紙 1 枚　Shift_JIS 34 バイト　UTF-8 50 バイト"_s;
+    QTest::newRow("401 characters take two pages")
+        << QStringList{QString(401, u'あ')}
+        << u"文字 401　空白除く 401　見た目 401　行 1　原稿用紙 2 枚　Shift_JIS 802 バイト　UTF-8 1,203 バイト"_s;
+    QTest::newRow("21 lines take two pages")
+        << QList<QString>(21, u"a"_s)
+        << u"文字 21　空白除く 21　見た目 21　行 21　原稿用紙 2 枚　Shift_JIS 61 バイト　UTF-8 61 バイト"_s;
+    QTest::newRow("blank, emoji and sound mark")
+        << QStringList{u"か\u3099 👍🏽"_s}
+        << u"文字 7　空白除く 6　見た目 3　行 1　原稿用紙 1 枚　Shift_JIS 6 バイト　UTF-8 15 バイト"_s;
+}
+
+void TstStatusLine::typing_shows_figures()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, expected);
+    Form1 *window = show_new<Form1>();
+    type_lines(window, lines);
+    QCOMPARE(status(window), expected);
+}
+
+void TstStatusLine::empty_window_shows_zeros()
+{
+    Form1 *window = show_new<Form1>();
+    QCOMPARE(status(window),
+             u"文字 0　空白除く 0　見た目 0　行 0　原稿用紙 0 枚　Shift_JIS 0 バイト　UTF-8 0 バイト"_s);
+    // A line break alone makes two empty lines.
+    type_lines(window, {u""_s, u""_s});
+    QCOMPARE(window->status_line()->figures().lines, 2);
+}
+
+void TstStatusLine::written_back_and_cleared_text_counts()
+{
+    Form1 *window = show_new<Form1>();
+    type_lines(window, {u"a b"_s, u"\u3000c"_s});
+    item(window, "mnusdel")->trigger();   // スペース削除 writes the text back without blanks
+    click(window, "Command1");
+    QCOMPARE(box(window, "Text1"), u"ab\r\nc"_s);
+    QCOMPARE(window->status_line()->figures(), counter::text_figures(u"ab\r\nc"_s));
+
+    QTest::keyClick(text1(window), Qt::Key_Z, Qt::ControlModifier);   // undone
+    QCOMPARE(window->status_line()->figures(), counter::text_figures(u"a b\r\n\u3000c"_s));
+
+    click(window, "Command2");
+    QCOMPARE(window->status_line()->figures(), counter::TextFigures{});
+}
+
+void TstStatusLine::figures_follow_any_edits()
+{
+    // Random insertions (line breaks among them), deletions across lines, undo and redo:
+    // after each, the figures kept paragraph by paragraph are those of the whole text.
+    Form1 *window = show_new<Form1>();
+    QTextDocument *document = text1(window)->document();
+    QRandomGenerator random(14);
+    const QString pieces[] = {u"あ"_s, u"a "_s, u"\r\n"_s, u"漢字\r\n\r\n"_s, u"👍🏽"_s,
+                              u"か\u3099"_s, u"\u3000"_s, u"ｶﾞ"_s, u"xyz\r\nw"_s};
+    for (int round = 0; round < 400; ++round) {
+        QTextCursor cursor(document);
+        const int size = document->characterCount() - 1;
+        cursor.setPosition(random.bounded(size + 1));
+        switch (random.bounded(6)) {
+        case 0:
+        case 1:
+        case 2:
+            cursor.insertText(pieces[random.bounded(int(std::size(pieces)))]);
+            break;
+        case 3:
+            cursor.setPosition(std::min(size, cursor.position() + random.bounded(12)),
+                               QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+        case 4:
+            document->undo();
+            break;
+        case 5:
+            document->redo();
+            break;
+        }
+        const QString text = box(window, "Text1");
+        QCOMPARE(window->status_line()->figures(), counter::text_figures(text));
+    }
+    set_box(window, "Text1", u"end"_s);
+    QCOMPARE(window->status_line()->figures(), counter::text_figures(u"end"_s));
+}
+
+void TstStatusLine::measure_takes_kept_counts()
+{
+    // スペース有り and スペース無し take their counts from the status line: the same as
+    // the engine gives for the text read out of the box, after edits of every kind.
+    Form1 *window = show_new<Form1>();
+    type_lines(window, {u"a b\u3000c"_s, u""_s, u"吾輩 は"_s});
+    QTextCursor cursor(text1(window)->document());
+    cursor.setPosition(2);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    cursor.insertText(u"\u3000x\r\ny "_s);
+    const QString text = box(window, "Text1");
+    for (const char *mode_item : {"mnuspace", "mnunospace"}) {
+        item(window, mode_item)->trigger();
+        QString seen;
+        QTimer::singleShot(0, window, [&] { seen = control<QLabel>(window, "Label1")->text(); });
+        click(window, "Command1");
+        QCOMPARE(seen, u"計算中です・・・"_s);
+        const counter::Mode mode = window->flagt();
+        QCOMPARE(control<QLineEdit>(window, "Text2")->text(),
+                 QString::number(counter::measure_text(text, mode, {}).result));
+        QCOMPARE(control<QLabel>(window, "Label1")->text(), u"個の文字列です"_s);
+    }
+}
+
+void TstStatusLine::status_line_lies_below_client_area()
+{
+    Form1 *window = show_new<Form1>();
+    const QRect client(window->centralWidget()->mapTo(window, QPoint()),
+                       window->centralWidget()->size());
+    const QRect line(window->status_line()->mapTo(window, QPoint()),
+                     window->status_line()->size());
+    QVERIFY(line.top() >= client.bottom());
+    QVERIFY(window->rect().contains(line));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    // A long text's figures take more room, but the window keeps its size.
+    const QSize before = window->size();
+    set_box(window, "Text1", QString(1'234'567, u'あ') + u"\r\n"_s);
+    QCOMPARE(window->size(), before);
+}
+
+QTEST_MAIN(TstStatusLine)
+#include "tst_status_line.moc"
