@@ -613,6 +613,9 @@ void Form1::command3_click()
     });
     // Searches one file; false when the window went away meanwhile.
     const auto search_one = [&](const QString &folder, const QString &name, const QString &shown_name) {
+        // A stop that came in the pause before this file: the file is not begun.
+        if (run.stopped())
+            return true;
         search_file_paced(m_drives, folder, name, m_text1->text(),
                           [&](qint64 line) { m_hits->append(shown_name, line); },
                           [&] { return keep_going(run); });
