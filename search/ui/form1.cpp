@@ -7,6 +7,7 @@
 #include "hit_entry.h"
 #include "hit_list_model.h"
 #include "list_controls.h"
+#include "format_tip.h"
 #include "paced_search.h"
 #include "page_view.h"
 #include "remembered_options.h"
@@ -215,6 +216,7 @@ void Form1::build_menus()
     connect(m_search_menu.mnusub, &QAction::toggled, this,
             [](bool on) { remember_flag(subfolders_key, on); });
     connect(m_search_menu.mnustop, &QAction::triggered, this, &Form1::stop_search);
+    m_encoding_menu = build_encoding_menu(*m_frame, this);
 }
 
 void Form1::build_list1_menu()
@@ -308,6 +310,7 @@ void Form1::build_controls()
     named(m_drive1, "Drive1", QStringLiteral("ドライブ"), twips_rect(240, 120, 1695, 300));
     m_file1 = new FileList(m_drives, start, this);
     named(m_file1, "File1", QStringLiteral("ファイル一覧"), twips_rect(240, 1920, 1695, 2250));
+    new FormatTip(m_file1, m_drives);
     m_dir1 = new DirList(m_drives, start, this);
     named(m_dir1, "Dir1", QStringLiteral("フォルダ一覧"), twips_rect(240, 480, 1695, 1350));
     m_text1 = new QLineEdit(this);

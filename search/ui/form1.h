@@ -21,6 +21,7 @@
 #include "desktop_open.h"
 #include "drive_map.h"
 #include "message_box.h"
+#include "encoding_menu.h"
 #include "search_menu.h"
 #include "start_path.h"
 
@@ -151,6 +152,7 @@ private:
     QElapsedTimer m_since_pump;           // since pending events last ran
     qint64 m_pause_ms = 16;               // a search pauses for events at most this often
     QElapsedTimer m_since_progress;       // since the status bar last showed progress
+    EncodingMenu m_encoding_menu;
 
     DriveMap m_drives;
     QString m_program_folder;

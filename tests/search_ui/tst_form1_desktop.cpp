@@ -121,9 +121,11 @@ void TstForm1Desktop::frame_around_designed_client_area()
     QCOMPARE(frame->height(), menu_height + 383 + frame->status_bar()->height());
 
     // The menu 検索: サブフォルダも検索 off at first, 検索を中止 only while a run goes on.
+    // The menus left to right: 検索, then 文字コード (how files read).
     const QList<QAction *> menus = frame->menu_bar()->actions();
-    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), u"検索"_s);
+    QCOMPARE(menus[1]->text(), u"文字コード"_s);
     QStringList items;
     for (QAction *item : menus[0]->menu()->actions())
         if (!item->isSeparator())
