@@ -243,7 +243,9 @@ void Form1::build_list1_menu()
         m_mnuopen->setEnabled(entry);
         m_mnuopenfolder->setEnabled(entry);
         m_mnucopy->setEnabled(entry);
-        QMenu menu(this);
+        // No parent: the window may be closed and destroyed while the menu is open (a
+        // search runs its events), and the menu on this stack must not go with it.
+        QMenu menu;
         menu.addActions({m_mnuopen, m_mnuopenfolder});
         menu.addSeparator();
         menu.addAction(m_mnucopy);
