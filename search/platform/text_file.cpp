@@ -41,6 +41,7 @@ std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &pa
 TextFile::TextFile(TextFile &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_before_read(std::move(other.m_before_read)),
+      m_bytes_read(other.m_bytes_read),
       m_stopped(other.m_stopped)
 {
 }
@@ -52,6 +53,7 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
         m_before_read = std::move(other.m_before_read);
+        m_bytes_read = other.m_bytes_read;
         m_stopped = other.m_stopped;
     }
     return *this;
@@ -78,8 +80,10 @@ qint64 TextFile::read(char *buffer, qint64 size)
     }
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer, size_t(size));
-        if (n >= 0)
+        if (n >= 0) {
+            m_bytes_read += n;
             return n;
+        }
         if (errno == EINTR)
             continue;
         // After a failure the file reads as ended.

@@ -615,7 +615,9 @@ void Form1::command3_click()
     });
     // Searches one file; false when the window went away meanwhile.
     const auto search_one = [&](const QString &folder, const QString &name, const QString &shown_name) {
-        run.reads_in_file = 0;
+        // A stop that came in the pause before this file: the file is not begun.
+        if (run.stopped())
+            return true;
         search_file_paced(m_drives, folder, name, m_text1->text(),
                           [&](qint64 line) { m_hits->append(shown_name, line); },
                           [&] { return keep_going(run); });
@@ -678,14 +680,11 @@ void Form1::stop_search()
         m_run->stop();
 }
 
-bool Form1::keep_going(SearchRun &run)
+bool Form1::keep_going(const SearchRun &run)
 {
     if (run.stopped())
         return false;
-    // A file of a few MiB is read in a few milliseconds: it lets events run before it
-    // (the designed pump), not inside it, so events still run between files only, as
-    // designed, unless a file is long enough for a person to wait on it.
-    if (++run.reads_in_file <= m_reads_before_pause || m_since_pump.elapsed() < m_pause_ms)
+    if (m_since_pump.elapsed() < m_pause_ms)
         return true;
     if (!pump())
         return false;

@@ -75,14 +75,10 @@ public:
     // Whether a search runs now (either kind), and the stop (Esc, 検索を中止).
     bool search_running() const { return m_run != nullptr; }
     void stop_search();
-    // How long a search reads on between two pauses for events (a frame by default, and
-    // only once 4 MiB into a file). 0 pauses before every read of every file: tests do,
-    // so that what happens inside a file is not left to time.
-    void set_pause_interval_ms(qint64 ms)
-    {
-        m_pause_ms = ms;
-        m_reads_before_pause = ms == 0 ? 0 : 16;
-    }
+    // How long a search reads on between two pauses for events (a frame by default; a
+    // file pauses only after its first buffer). 0 pauses before every later read: tests
+    // do, so that what happens inside a file is not left to time.
+    void set_pause_interval_ms(qint64 ms) { m_pause_ms = ms; }
 
     // Where the page view's file comes from: 0 File1's selection, 1 List1's entry.
     qint16 flglist() const { return m_flglist; }
@@ -132,9 +128,8 @@ private:
     // meanwhile: the caller then returns at once, touching nothing of the window.
     [[nodiscard]] bool pump();
     // Asked before each read of a searched file: lets events run when a frame's time has
-    // passed since they last did, once the file is long enough to make a person wait.
-    // False when the run was stopped or the window has gone.
-    [[nodiscard]] bool keep_going(SearchRun &run);
+    // passed since they last did. False when the run was stopped or the window has gone.
+    [[nodiscard]] bool keep_going(const SearchRun &run);
     void begin_run(SearchRun &run);
     void end_run(const SearchRun &run);
     void show_progress(bool now);
@@ -156,7 +151,6 @@ private:
     SearchRun *m_run = nullptr;           // the run going on, owned by the click running it
     QElapsedTimer m_since_pump;           // since pending events last ran
     qint64 m_pause_ms = 16;               // a search pauses for events at most this often
-    int m_reads_before_pause = 16;        // reads of a file (256 KiB each) before its first pause
     QElapsedTimer m_since_progress;       // since the status bar last showed progress
 
     DriveMap m_drives;

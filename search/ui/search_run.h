@@ -22,7 +22,6 @@ public:
     qint64 elapsed_ms() const { return m_clock.elapsed(); }
 
     RunFigures figures;   // files and folder as the run goes; hits when shown
-    int reads_in_file = 0;   // reads of the file being searched so far
 
 private:
     bool m_stopped = false;
