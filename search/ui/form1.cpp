@@ -51,9 +51,12 @@ const QString file_pattern = QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
 const QString program_title = QStringLiteral("Vornilex");
 const QString subfolders_key = QStringLiteral("search/subfolders");
 
-// A frame at 60 Hz: the status bar shows progress, and List1 new entries, at most this
-// often (and a search pauses for events inside a long file as often, m_pause_ms).
+// A frame at 60 Hz: List1 shows new entries at most this often, and a search pauses for
+// events inside a long file as often (m_pause_ms).
 constexpr qint64 frame_ms = 16;
+// The status bar's progress changes at most ten times a second: a person reads no more,
+// and each repaint shapes its text anew, which a search of small files feels.
+constexpr qint64 progress_ms = 100;
 
 // The one drop the window takes: a single local folder or file.
 QByteArray dropped_path(const QMimeData *mime)
@@ -242,7 +245,9 @@ void Form1::build_list1_menu()
         m_mnuopen->setEnabled(entry);
         m_mnuopenfolder->setEnabled(entry);
         m_mnucopy->setEnabled(entry);
-        QMenu menu(this);
+        // No parent: the window may be closed and destroyed while the menu is open (a
+        // search runs its events), and the menu on this stack must not go with it.
+        QMenu menu;
         menu.addActions({m_mnuopen, m_mnuopenfolder});
         menu.addSeparator();
         menu.addAction(m_mnucopy);
@@ -707,11 +712,11 @@ void Form1::end_run(const SearchRun &run)
     m_frame->set_status_text(summary_text(figures, run.elapsed_ms(), run.stopped()));
 }
 
-// At most once a frame: a repaint of the status bar after every file would cost the
-// folder search more than small files take to search.
+// Paced (progress_ms): a repaint of the status bar after every file would cost the folder
+// search more than small files take to search.
 void Form1::show_progress(bool now)
 {
-    if (!m_run || (!now && m_since_progress.isValid() && m_since_progress.elapsed() < frame_ms))
+    if (!m_run || (!now && m_since_progress.isValid() && m_since_progress.elapsed() < progress_ms))
         return;
     m_since_progress.start();
     RunFigures figures = m_run->figures;

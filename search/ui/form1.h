@@ -76,8 +76,9 @@ public:
     // Whether a search runs now (either kind), and the stop (Esc, 検索を中止).
     bool search_running() const { return m_run != nullptr; }
     void stop_search();
-    // How long a search reads on between two pauses for events (a frame by default;
-    // tests pause at every read, so that what happens inside a file is not left to time).
+    // How long a search reads on between two pauses for events (a frame by default; a
+    // file pauses only after its first buffer). 0 pauses before every later read: tests
+    // do, so that what happens inside a file is not left to time.
     void set_pause_interval_ms(qint64 ms) { m_pause_ms = ms; }
 
     // Where the page view's file comes from: 0 File1's selection, 1 List1's entry.
