@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "file_path.h"
+#include "folded_search.h"
 #include "hit_entry.h"
 #include "hit_list_model.h"
 #include "list_controls.h"
@@ -410,11 +411,32 @@ void Form1::command1_click()
         enable_search_buttons(true);
         return;
     }
+    const std::optional<PhraseMatcher> matcher = prepare_phrase(phrase);
+    if (!matcher)
+        return;
     const QString name = m_file1->selected_name();
-    const FileSearchResult result = search_file(m_drives, m_dir1->path(), name, phrase,
+    const FoldedFileResult result = search_file(m_drives, m_dir1->path(), name, *matcher,
                                                 [&](qint64 line) { m_hits->append(name, line); });
-    if (result.not_found)
+    if (result.gave_up)
+        tell_gave_up(name, result.lines);
+    else if (result.not_found)
         ask({QStringLiteral("見つかりません"), program_title});
+}
+
+std::optional<PhraseMatcher> Form1::prepare_phrase(const QString &phrase)
+{
+    QString reason;
+    std::optional<PhraseMatcher> matcher = PhraseMatcher::make(phrase, m_search_menu.options(), &reason);
+    if (!matcher)
+        ask({QStringLiteral("正規表現が正しくありません: ") + reason, program_title});
+    return matcher;
+}
+
+void Form1::tell_gave_up(const QString &name, qint64 line)
+{
+    ask({QStringLiteral("正規表現の照合が複雑すぎるため、%1 の %2 行目で検索を打ち切りました")
+             .arg(name).arg(line),
+         program_title});
 }
 
 void Form1::command3_click()
@@ -426,6 +448,14 @@ void Form1::command3_click()
     m_command4->setEnabled(false);
     m_hits->clear();
     if (m_text1->text().isEmpty()) {
+        enable_search_buttons(true);
+        return;
+    }
+    // A pattern that does not compile searches nothing.
+    std::optional<PhraseMatcher> matcher = prepare_phrase(m_text1->text());
+    if (gone())
+        return;
+    if (!matcher) {
         enable_search_buttons(true);
         return;
     }
@@ -449,8 +479,26 @@ void Form1::command3_click()
         const QString name = m_file1->name_at(i);
         const QString phrase = m_text1->text();
         // A position the refilled list no longer has names no file.
-        if (!name.isEmpty())
-            search_file(m_drives, folder, name, phrase, [&](qint64 line) { m_hits->append(name, line); });
+        // The phrase box may have changed during the run: the phrase is read per file.
+        if (phrase != matcher->phrase() || m_search_menu.options() != matcher->options()) {
+            matcher = prepare_phrase(phrase);
+            if (gone())
+                return;
+            if (!matcher) {
+                enable_search_buttons(true);
+                return;
+            }
+        }
+        if (!name.isEmpty()) {
+            const FoldedFileResult result = search_file(m_drives, folder, name, *matcher,
+                                                        [&](qint64 line) { m_hits->append(name, line); });
+            // The file was searched up to the line that gave up; the run goes on.
+            if (result.gave_up) {
+                tell_gave_up(name, result.lines);
+                if (gone())
+                    return;
+            }
+        }
         if (i == m_file1->count() - 1 && m_hits->count() == 0) {
             ask({QStringLiteral("見つかりません"), program_title});
             if (gone())
@@ -561,7 +609,12 @@ void Form1::list1_click()
     const QString path = page_path(1, m_dir1->path(), QString(), entry);
     const QString view_text = read_window(m_drives, path, k, k + 10, k + 10).text;
     show_view(view_text);
-    if (const std::optional<Selection> found = find_phrase(view_text, m_text1->text())) {
+    QString unused_reason;
+    const std::optional<PhraseMatcher> matcher =
+        PhraseMatcher::make(m_text1->text(), m_search_menu.options(), &unused_reason);
+    if (!matcher)
+        return;
+    if (const std::optional<Selection> found = find_phrase(view_text, *matcher)) {
         QTextCursor cursor(m_text2->document());
         cursor.setPosition(int(box_position(view_text, found->start)));
         cursor.setPosition(int(box_position(view_text, found->start + found->length)),

@@ -9,6 +9,8 @@
 //   first_page, line_up, line_down, go_to_line -> page_path, read_window, top_line,
 //                                             caption_value, leading_number, format_number
 //   list1_click                            -> parse_hit_entry, page_path, read_window, find_phrase
+//   (with an option of the menu 検索 on, the searches and the jump go through
+//    PhraseMatcher and search_file of folded_search.h)
 //
 // Pending events run only at the points the operations name (pump()); a handler that
 // pumps stops at once when the window has gone meanwhile.
@@ -89,6 +91,10 @@ private:
     // Lets pending events run once. False when the window was closed or destroyed
     // meanwhile: the caller then returns at once, touching nothing of the window.
     [[nodiscard]] bool pump();
+    // The phrase prepared for the options of the menu 検索; nothing, after telling why,
+    // when it is no valid regular expression.
+    std::optional<PhraseMatcher> prepare_phrase(const QString &phrase);
+    void tell_gave_up(const QString &name, qint64 line);
     MessageAnswer ask(const MessageRequest &request);
     void enable_search_buttons(bool enabled);
     QString list1_selected_text() const;
