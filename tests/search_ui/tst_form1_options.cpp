@@ -5,6 +5,7 @@
 #include "window_frame.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -184,8 +185,21 @@ void TstForm1Options::status_bar_shows_the_options()
     QCOMPARE(status2->text(), u"全角半角無視・正規表現"_s);
     choose(w, u"ck"_s);
     QCOMPARE(status2->text(), u"大小文字無視・かなカナ無視"_s);
-    // Look at it: the status bar and the menu with its items.
-    w.form->frame()->grab().save(QDir::temp().filePath(u"vornilex-options.png"_s));
+    // Look at it: the status bar, and the menu with its items.
+    QCoreApplication::processEvents();
+    QVERIFY(status2->isVisible());
+    QVERIFY(status2->width() >= status2->sizeHint().width());
+    if (qEnvironmentVariableIsSet("VORNILEX_SHOTS")) {
+        w.form->frame()->grab().save(QDir::temp().filePath(u"vornilex-options.png"_s));
+        QMenu *menu = w.get<QAction>("mnucase")->associatedObjects().isEmpty()
+            ? nullptr : qobject_cast<QMenu *>(w.get<QAction>("mnucase")->associatedObjects().first());
+        if (menu) {
+            menu->popup(w.form->frame()->mapToGlobal(QPoint(0, 20)));
+            QCoreApplication::processEvents();
+            menu->grab().save(QDir::temp().filePath(u"vornilex-options-menu.png"_s));
+            menu->hide();
+        }
+    }
 }
 
 QTEST_MAIN(TstForm1Options)
