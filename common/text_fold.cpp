@@ -170,7 +170,12 @@ void FoldedText::assign(QStringView original, Foldings foldings)
     m_join_low.clear();
     m_block_first.clear();
     Joins joins{m_join_low, m_block_first};
-    m_text.resize(original.size());
+    // Growing an empty QString by resize() is many times slower than allocating it
+    // uninitialised; a refill that fits reuses the buffer.
+    if (m_text.capacity() < original.size() || !m_text.isDetached())
+        m_text = QString(original.size(), Qt::Uninitialized);
+    else
+        m_text.resize(original.size());
     const qsizetype size = fold_units(original, foldings,
                                       reinterpret_cast<char16_t *>(m_text.data()), &joins);
     m_text.resize(size);

@@ -6,8 +6,16 @@
 //   window_bench page-click FILE FROM REPS OUT     the ▼ click from top line FROM - 1 (the view
 //                                                  then starts at FROM) vs read_window; the
 //                                                  view's text goes to OUT as UTF-8
-//   window_bench measure-click TEXT CHOSEN REPS    Quellatto's 測定 click on the UTF-8 file TEXT
-//                                                  in Text1 (mode スペース有り) vs measure_text
+//   window_bench measure-click TEXT CHOSEN REPS [MODE]
+//                                                  Quellatto's 測定 click on the UTF-8 file TEXT
+//                                                  in Text1 (mode MODE, スペース有り if none) vs
+//                                                  measure_text, and vs toRawText (raw_s)
+//   window_bench keystroke TEXT REPS               one character typed into the middle of the
+//                                                  UTF-8 file TEXT in the counter window's
+//                                                  Text1, until painted, vs the same box in a
+//                                                  window without the status line
+//   window_bench paste TEXT REPS                   the UTF-8 file TEXT pasted into the empty
+//                                                  Text1, vs the same box without the line
 //   window_bench hit-list ENTRIES                  List1 of a shown search window with ENTRIES
 //                                                  hit entries appended, committed and laid out:
 //                                                  heap and resident bytes per entry
@@ -21,9 +29,11 @@
 #include "hit_entry.h"
 #include "hit_list_model.h"
 #include "list_controls.h"
+#include "live_figures.h"
 #include "measure.h"
 #include "page_view.h"
 #include "paragraph_text.h"
+#include "status_line.h"
 #include "search.h"
 // Both programs name their window header form1.h: each is taken from its own folder.
 #include "../../counter/ui/form1.h"
@@ -38,6 +48,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 
 #include <algorithm>
@@ -283,31 +295,49 @@ int page_click(const char *path, double from, int reps, const char *out)
     return same ? 0 : 1;
 }
 
-int measure_click(const char *path, const QString &chosen, int reps)
+QString read_utf8(const char *path)
 {
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+int measure_click(const char *path, const QString &chosen, int reps, counter::Mode mode)
+{
+    const QString text = read_utf8(path);
+    if (text.isEmpty())
         return 2;
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
 
     counter::prepare_application(*qApp);
     auto *window = new counter::Form1;
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         qWarning("the counter window was not exposed");
+    auto *text1 = control<QPlainTextEdit>(window, "Text1");
     const Timer typing;
-    counter::set_box_text(control<QPlainTextEdit>(window, "Text1"), text);
+    counter::set_box_text(text1, text);
     QCoreApplication::processEvents();
     const double set_seconds = typing.elapsed().wall;
     control<QLineEdit>(window, "Text4")->setText(chosen);
+    for (QAction *item : window->findChildren<QAction *>()) {
+        if (item->isCheckable() && item->data().isValid() && counter::Mode(item->data().toInt()) == mode)
+            item->trigger();
+    }
     auto *command1 = control<QPushButton>(window, "Command1");
     auto *text2 = control<QLineEdit>(window, "Text2");
 
     qint64 alone_result = -1;
     const auto alone = [&] {
         const Timer timer;
-        alone_result = counter::measure_text(text, counter::Mode::Space, chosen).result;
+        alone_result = counter::measure_text(text, mode, chosen).result;
+        return timer.elapsed();
+    };
+    // The copy of the box's text that any count of it starts with.
+    qsizetype raw_size = 0;
+    const auto raw = [&] {
+        const Timer timer;
+        raw_size = text1->document()->toRawText().size();
         return timer.elapsed();
     };
     const auto click = [&] {
@@ -319,19 +349,123 @@ int measure_click(const char *path, const QString &chosen, int reps)
 
     click();
     alone();
-    Runs runs;
+    raw();
+    Runs runs, raw_runs;
     for (int i = 0; i < reps; ++i) {
         const Cost counted = click();
         runs.add(counted, alone());
+        raw_runs.add(counted, raw());
+        // The click may have written an edited text back: count the same text each time.
+        if (counter::box_text(text1) != text)
+            counter::set_box_text(text1, text);
     }
     const QString shown = text2->text();
-    const bool same = shown == QString::number(alone_result);
+    const bool same = shown == QString::number(alone_result) && raw_size > 0;
 
     runs.print();
+    std::printf(" raw_s=%.6f raw_cpu_s=%.6f", median(raw_runs.alone_wall), median(raw_runs.alone_cpu));
     std::printf(" set_text_s=%.3f result=%s alone_result=%lld same=%d peak_kib=%ld\n", set_seconds,
                 qPrintable(shown), static_cast<long long>(alone_result), int(same), status_kib("VmHWM:"));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return same ? 0 : 1;
+}
+
+// The counter window, and beside it the yardstick: the same box in a window of the same
+// size without the status line.
+struct CounterAndBox {
+    counter::Form1 *window = nullptr;
+    QPlainTextEdit *text1 = nullptr;
+    std::unique_ptr<QWidget> plain;
+    QPlainTextEdit *box = nullptr;
+
+    CounterAndBox()
+    {
+        counter::prepare_application(*qApp);
+        window = new counter::Form1;
+        window->show();
+        text1 = control<QPlainTextEdit>(window, "Text1");
+        plain = std::make_unique<QWidget>();
+        plain->resize(window->size());
+        box = counter::new_paragraph_box(plain.get());
+        box->setGeometry(text1->geometry());
+        plain->show();
+        if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitForWindowExposed(plain.get()))
+            qWarning("a window was not exposed");
+    }
+    ~CounterAndBox()
+    {
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The status line counts the text that Text1 holds.
+    bool figures_right() const
+    {
+        return window->status_line()->figures() == counter::text_figures(counter::box_text(text1));
+    }
+};
+
+int keystroke(const char *path, int reps)
+{
+    const QString text = read_utf8(path);
+    if (text.isEmpty())
+        return 2;
+    CounterAndBox w;
+    for (QPlainTextEdit *box : {w.text1, w.box}) {
+        counter::set_box_text(box, text);
+        QTextCursor middle(box->document());
+        middle.setPosition(box->document()->characterCount() / 2);
+        box->setTextCursor(middle);
+    }
+    QCoreApplication::processEvents();
+
+    const auto type = [](QPlainTextEdit *box) {
+        const Timer timer;
+        QTest::keyClick(box, Qt::Key_A);
+        QCoreApplication::processEvents();
+        return timer.elapsed();
+    };
+    type(w.text1);
+    type(w.box);
+    Runs runs;
+    for (int i = 0; i < reps; ++i) {
+        const Cost ours = type(w.text1);
+        runs.add(ours, type(w.box));
+    }
+    const bool same = w.figures_right() && counter::box_text(w.text1) == counter::box_text(w.box);
+    runs.print();
+    std::printf(" characters=%lld same=%d peak_kib=%ld\n",
+                static_cast<long long>(w.window->status_line()->figures().characters), int(same),
+                status_kib("VmHWM:"));
+    return same ? 0 : 1;
+}
+
+int paste(const char *path, int reps)
+{
+    const QString text = read_utf8(path);
+    if (text.isEmpty())
+        return 2;
+    CounterAndBox w;
+    const auto paste_into = [&](QPlainTextEdit *box) {
+        counter::set_box_text(box, {});
+        QCoreApplication::processEvents();
+        const Timer timer;
+        box->insertPlainText(text);
+        QCoreApplication::processEvents();
+        return timer.elapsed();
+    };
+    paste_into(w.text1);
+    paste_into(w.box);
+    Runs runs;
+    for (int i = 0; i < reps; ++i) {
+        const Cost ours = paste_into(w.text1);
+        runs.add(ours, paste_into(w.box));
+    }
+    const bool same = w.figures_right() && counter::box_text(w.text1) == counter::box_text(w.box);
+    runs.print();
+    std::printf(" characters=%lld same=%d peak_kib=%ld\n",
+                static_cast<long long>(w.window->status_line()->figures().characters), int(same),
+                status_kib("VmHWM:"));
     return same ? 0 : 1;
 }
 
@@ -397,7 +531,9 @@ int usage()
 {
     std::fputs("usage: window_bench folder-click DIR PHRASE REPS\n"
                "       window_bench page-click FILE FROM REPS OUT\n"
-               "       window_bench measure-click TEXT CHOSEN REPS\n"
+               "       window_bench measure-click TEXT CHOSEN REPS [MODE]\n"
+               "       window_bench keystroke TEXT REPS\n"
+               "       window_bench paste TEXT REPS\n"
                "       window_bench hit-list ENTRIES\n",
                stderr);
     return 2;
@@ -416,8 +552,13 @@ int main(int argc, char **argv)
     if (verb == "page-click" && argc == 6)
         return page_click(argv[2], search::leading_number(QString::fromUtf8(argv[3])),
                           std::max(1, atoi(argv[4])), argv[5]);
-    if (verb == "measure-click" && argc == 5)
-        return measure_click(argv[2], QString::fromUtf8(argv[3]), std::max(1, atoi(argv[4])));
+    if (verb == "measure-click" && (argc == 5 || argc == 6))
+        return measure_click(argv[2], QString::fromUtf8(argv[3]), std::max(1, atoi(argv[4])),
+                             counter::Mode(argc == 6 ? std::clamp(atoi(argv[5]), 0, 8) : 0));
+    if (verb == "keystroke" && argc == 4)
+        return keystroke(argv[2], std::max(1, atoi(argv[3])));
+    if (verb == "paste" && argc == 4)
+        return paste(argv[2], std::max(1, atoi(argv[3])));
     if (verb == "hit-list" && argc == 3)
         return hit_list(std::max(1LL, atoll(argv[2])));
     return usage();

@@ -155,10 +155,24 @@ void Form1::command1_click()
 {
     if (pass_running())
         return;
+    const Mode mode = m_flagt;
+    if (mode == Mode::Space || mode == Mode::NoSpace) {
+        // The status line keeps these two counts already, line by line: no need to read
+        // the text out of the box and pass over it.
+        const TextFigures figures = m_status->figures();
+        EventPump pump(this);
+        m_label1->setText(u"計算中です・・・"_s);
+        m_label1->repaint();
+        if (!pump.run_events())
+            return;
+        m_text2->setText(QString::number(mode == Mode::Space ? figures.characters : figures.non_blanks));
+        m_label1->setText(u"個の文字列です"_s);
+        return;
+    }
+
     // The count is of the texts and the mode at the moment of the click.
     const QString text = box_text(m_text1);
     const QString chosen = m_text4->text();
-    const Mode mode = m_flagt;
 
     EventPump pump(this);
     m_label1->setText(u"計算中です・・・"_s);

@@ -1,12 +1,15 @@
 #include "form2.h"
 
+#include "aligned_compare.h"
 #include "compare.h"
 #include "entry_list_model.h"
 #include "event_pump.h"
 #include "paragraph_text.h"
 #include "window_look.h"
 
+#include <QActionGroup>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -57,9 +60,47 @@ Form2::Form2()
     connect(m_command1, &QPushButton::clicked, this, &Form2::command1_click);
     connect(m_command2, &QPushButton::clicked, this, &Form2::command2_click);
 
+    build_options_menu();
     add_change_menu({"mnucount", "count", WindowKind::Counter},
                     {"mnucase", "case", WindowKind::CaseConversion});
     fix_size();
+}
+
+void Form2::build_options_menu()
+{
+    m_kind = remembered_comparison_kind();
+    QMenu *options = add_side_menu("mnuopt", u"オプション"_s, Qt::Key_O);
+    struct KindItem {
+        const char *name;
+        const char *caption;
+        ComparisonKind kind;
+    };
+    static constexpr KindItem items[] = {
+        {"mnupos", "位置ごとに比較", ComparisonKind::Positions},
+        {"mnualign", "ずれをそろえて比較", ComparisonKind::Aligned},
+    };
+    m_kinds = new QActionGroup(this);
+    m_kinds->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (const KindItem &item : items) {
+        QAction *action = options->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setCheckable(true);
+        action->setChecked(item.kind == m_kind);
+        action->setData(int(item.kind));
+        m_kinds->addAction(action);
+    }
+    connect(m_kinds, &QActionGroup::triggered, this, &Form2::select_kind);
+}
+
+void Form2::select_kind(QAction *item)
+{
+    if (!pass_running() && ComparisonKind(item->data().toInt()) != m_kind) {
+        m_kind = ComparisonKind(item->data().toInt());
+        remember_comparison_kind(m_kind);
+    }
+    // The check mark shows how 比較 compares, also when a change was refused.
+    for (QAction *action : m_kinds->actions())
+        action->setChecked(ComparisonKind(action->data().toInt()) == m_kind);
 }
 
 void Form2::command1_click()
@@ -78,9 +119,10 @@ void Form2::command1_click()
     if (!pump.run_events())
         return;
     // An entry is only ever added between two polls that found the window alive.
-    const bool finished = compare_texts(
-        first, second, [entries](const QString &entry) { entries->add(entry); },
-        pump.keep_going());
+    const auto add = [entries](const QString &entry) { entries->add(entry); };
+    const bool finished = m_kind == ComparisonKind::Aligned
+        ? compare_texts_aligned(first, second, add, pump.keep_going())
+        : compare_texts(first, second, add, pump.keep_going());
     if (finished && pump.alive())
         entries->flush();
 }

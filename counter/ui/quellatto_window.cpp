@@ -6,6 +6,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +54,27 @@ void QuellattoWindow::add_change_menu(const SwitchItem &first, const SwitchItem 
                 switch_window(this, target);
         });
     }
+}
+
+QMenu *QuellattoWindow::add_side_menu(const char *name, const QString &caption, Qt::Key key)
+{
+    auto *opener = new QToolButton(menuBar());
+    opener->setObjectName(QString::fromLatin1(name) + u"_opener"_s);
+    opener->setText(caption);
+    opener->setAccessibleName(caption);
+    opener->setAutoRaise(true);
+    opener->setPopupMode(QToolButton::InstantPopup);
+    opener->setFocusPolicy(Qt::NoFocus);   // as a menu title: out of the controls' tab order
+    opener->setFont(menuBar()->font());
+    opener->setStyleSheet(u"QToolButton { border: none; padding: 0px 4px; }"
+                          u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    auto *menu = new QMenu(caption, opener);
+    menu->setObjectName(QString::fromLatin1(name));
+    opener->setMenu(menu);
+    menuBar()->setCornerWidget(opener, Qt::TopLeftCorner);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this);
+    connect(shortcut, &QShortcut::activated, opener, &QToolButton::showMenu);
+    return menu;
 }
 
 void QuellattoWindow::fix_size()

@@ -47,6 +47,11 @@ protected:
     // Adds the menu "change" (mnuchange) with its two switching items.
     void add_change_menu(const SwitchItem &first, const SwitchItem &second);
 
+    // A menu beyond the design, at the menu bar's left end: the bar itself keeps the
+    // designed menus alone, and this one opens from a button read and used as a menu
+    // title (object name `name` + "_opener"), and from Alt+`key`. The menu is `name`.
+    QMenu *add_side_menu(const char *name, const QString &caption, Qt::Key key);
+
     // Fixes the window's size to the client area and the menu bar; call once the menus
     // are built.
     void fix_size();

@@ -328,6 +328,36 @@ FoldedFileResult search_file(const DriveMap &drives, const QString &folder, cons
     return search_text_file(*file, matcher, on_hit, read_format(*file));
 }
 
+PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
+                                    const PhraseMatcher &matcher, const LineSink &on_hit,
+                                    const KeepGoing &keep_going)
+{
+    PacedFoldedResult result;
+    if (matcher.exact()) {
+        static_cast<PacedSearchResult &>(result) =
+            search_file_paced(drives, folder, name, matcher.phrase(), on_hit, keep_going);
+        return result;
+    }
+    std::optional<TextFile> file = TextFile::open(drives, join_path(folder, name));
+    if (!file) {
+        result.file.not_found = true;
+        return result;
+    }
+    // As the exact search pauses: before each read, and after a stop nothing is handed out.
+    file->set_before_read([&] {
+        if (!result.stopped && !keep_going())
+            result.stopped = true;
+        return !result.stopped;
+    });
+    const FoldedFileResult searched = search_text_file(*file, matcher, [&](qint64 line) {
+        if (!result.stopped)
+            on_hit(line);
+    }, read_format(*file));
+    result.file = searched;
+    result.gave_up = searched.gave_up && !result.stopped;
+    return result;
+}
+
 std::optional<Selection> find_phrase(const QString &view_text, const PhraseMatcher &matcher)
 {
     if (matcher.exact())

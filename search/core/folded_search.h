@@ -7,6 +7,7 @@
 // when the regular expression, folded the same way, matches the folded line. Positions
 // given back are 0-based UTF-16 offsets in the original line, [begin, end).
 #include "drive_map.h"
+#include "paced_search.h"
 #include "page_view.h"
 #include "search.h"
 #include "text_file.h"
@@ -91,6 +92,16 @@ struct FoldedFileResult : FileSearchResult {
 // each line decoded (in the file's format), folded and tested.
 FoldedFileResult search_file(const DriveMap &drives, const QString &folder, const QString &name,
                              const PhraseMatcher &matcher, const LineSink &on_hit);
+
+struct PacedFoldedResult : PacedSearchResult {
+    bool gave_up = false;     // as FoldedFileResult::gave_up
+};
+
+// search_file_paced under `matcher`: the window's search, which may pause between two
+// reads and be stopped there.
+PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
+                                    const PhraseMatcher &matcher, const LineSink &on_hit,
+                                    const KeepGoing &keep_going);
 
 // The same on a file that is already open, read from where it stands.
 FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, const LineSink &on_hit,

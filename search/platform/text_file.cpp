@@ -38,7 +38,12 @@ std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &pa
     return file;
 }
 
-TextFile::TextFile(TextFile &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+TextFile::TextFile(TextFile &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_before_read(std::move(other.m_before_read)),
+      m_stopped(other.m_stopped)
+{
+}
 
 TextFile &TextFile::operator=(TextFile &&other) noexcept
 {
@@ -46,8 +51,15 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_before_read = std::move(other.m_before_read);
+        m_stopped = other.m_stopped;
     }
     return *this;
+}
+
+void TextFile::set_before_read(std::function<bool()> before_read)
+{
+    m_before_read = std::move(before_read);
 }
 
 TextFile::~TextFile()
@@ -58,8 +70,12 @@ TextFile::~TextFile()
 
 qint64 TextFile::read(char *buffer, qint64 size)
 {
-    if (m_fd < 0 || size <= 0)
+    if (m_fd < 0 || size <= 0 || m_stopped)
         return 0;
+    if (m_before_read && !m_before_read()) {
+        m_stopped = true;
+        return 0;
+    }
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer, size_t(size));
         if (n >= 0)

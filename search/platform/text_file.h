@@ -3,6 +3,7 @@
 #include "drive_map.h"
 #include "text_format.h"
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace search {
@@ -29,9 +30,16 @@ public:
     // count read, or -1 on an error.
     qint64 read_at(qint64 offset, char *buffer, qint64 size) const;
 
+    // Asked before each read. When it answers false the reader has been told to stop:
+    // the file reads as ended from then on (not as failed), and it is not asked again.
+    // A long read can so let other work run between two reads, and be stopped there.
+    void set_before_read(std::function<bool()> before_read);
+
 private:
     explicit TextFile(int fd) : m_fd(fd) {}
     int m_fd = -1;   // owned descriptor; -1 once moved from
+    std::function<bool()> m_before_read;   // empty: every read goes ahead
+    bool m_stopped = false;                // m_before_read said stop: reads give 0
 };
 
 // How `file` reads (text_format.h): the user's chosen encoding, or detection, from its

@@ -1,20 +1,34 @@
 #include "form1.h"
 
 #include "file_path.h"
+#include "file_status.h"
 #include "folded_search.h"
+#include "folder_listing.h"
+#include "folder_walk.h"
 #include "hit_entry.h"
 #include "hit_list_model.h"
 #include "list_controls.h"
+#include "paced_search.h"
 #include "page_view.h"
+#include "remembered_options.h"
+#include "run_status.h"
 #include "search.h"
+#include "search_run.h"
 #include "text_file.h"
 #include "window_frame.h"
 #include "window_rules.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
 #include <QIcon>
 #include <QIconEngine>
 #include <QKeyEvent>
@@ -35,6 +49,19 @@ namespace {
 
 const QString file_pattern = QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
 const QString program_title = QStringLiteral("Vornilex");
+const QString subfolders_key = QStringLiteral("search/subfolders");
+
+// A frame at 60 Hz: the status bar shows progress, and List1 new entries, at most this
+// often (and a search pauses for events inside a long file as often, m_pause_ms).
+constexpr qint64 frame_ms = 16;
+
+// The one drop the window takes: a single local folder or file.
+QByteArray dropped_path(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    return host_path_of_url(mime->urls().first());
+}
 
 // The design is in twips: 15 of them are one logical pixel.
 constexpr double twips_per_pixel = 15.0;
@@ -134,7 +161,8 @@ Form1::Form1(DriveMap drives, QString program_folder, QWidget *parent)
                           | Qt::WindowCloseButtonHint),
       m_drives(std::move(drives)),
       m_program_folder(std::move(program_folder)),
-      m_ask(show_message_box)
+      m_ask(show_message_box),
+      m_open_url(open_with_desktop)
 {
     setObjectName(QStringLiteral("Form1"));
     setAccessibleDescription(QStringLiteral("Form1"));
@@ -162,7 +190,11 @@ Form1::Form1(DriveMap drives, QString program_folder, QWidget *parent)
     m_frame = new WindowFrame(this);
     m_frame->installEventFilter(this);
     build_menus();
+    build_list1_menu();
     m_frame->fit_client();
+    // A folder or file dropped anywhere on the window opens as from the command line.
+    setAcceptDrops(true);
+    m_frame->setAcceptDrops(true);
 }
 
 Form1::~Form1()
@@ -180,6 +212,46 @@ Form1::~Form1()
 void Form1::build_menus()
 {
     m_search_menu = build_search_menu(*m_frame, this);
+    m_search_menu.mnusub->setChecked(remembered_flag(subfolders_key, false));
+    connect(m_search_menu.mnusub, &QAction::toggled, this,
+            [](bool on) { remember_flag(subfolders_key, on); });
+    connect(m_search_menu.mnustop, &QAction::triggered, this, &Form1::stop_search);
+}
+
+void Form1::build_list1_menu()
+{
+    const auto item = [this](const char *name, const QString &caption, void (Form1::*slot)()) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_mnuopen = item("mnuopen", QStringLiteral("開く"), &Form1::open_hit_file);
+    m_mnuopenfolder = item("mnuopenfolder", QStringLiteral("フォルダを開く"), &Form1::open_hit_folder);
+    m_mnucopy = item("mnucopy", QStringLiteral("コピー"), &Form1::copy_hits);
+    m_mnucopy->setShortcut(QKeySequence::Copy);
+    m_mnucopy->setShortcutContext(Qt::WidgetShortcut);
+    m_list1->addAction(m_mnucopy);   // Ctrl+C while List1 has the focus
+
+    m_list1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex under = m_list1->indexAt(at);
+        m_context_row = under.isValid() ? under.row() : -1;
+        const bool entry = !context_entry().isEmpty();
+        m_mnuopen->setEnabled(entry);
+        m_mnuopenfolder->setEnabled(entry);
+        m_mnucopy->setEnabled(entry);
+        QMenu menu(this);
+        menu.addActions({m_mnuopen, m_mnuopenfolder});
+        menu.addSeparator();
+        menu.addAction(m_mnucopy);
+        const QPointer<Form1> self(this);
+        menu.exec(m_list1->viewport()->mapToGlobal(at));
+        if (self) {
+            m_context_row = -1;
+            m_mnucopy->setEnabled(true);
+        }
+    });
 }
 
 void Form1::setVisible(bool visible)
@@ -296,6 +368,11 @@ void Form1::set_message_handler(MessageHandler handler)
     m_ask = handler ? std::move(handler) : MessageHandler(show_message_box);
 }
 
+void Form1::set_url_opener(UrlOpener opener)
+{
+    m_open_url = opener ? std::move(opener) : UrlOpener(open_with_desktop);
+}
+
 // ---- Start-up, the lists, resize, delete, end ----
 
 void Form1::start_up()
@@ -327,6 +404,67 @@ void Form1::folder_change()
     m_file1->set_path(m_dir1->path());
     // Selecting the first name runs the first page in here; an empty list selects none.
     m_file1->set_selected(0);
+}
+
+// ---- A folder or file from outside ----
+
+void Form1::open_from_outside(const QByteArray &host_path)
+{
+    const std::optional<StartPath> start =
+        resolve_start_path(m_drives, host_path, QFile::encodeName(QDir::currentPath()));
+    if (start)
+        open_start_path(*start);
+    else
+        tell_cannot_open(host_path);
+}
+
+void Form1::open_start_path(const StartPath &start)
+{
+    const QPointer<Form1> self(this);
+    // The same folder raises no change of its own: open it all the same, as a user who
+    // opens the folder shown sees its first file again.
+    if (m_dir1->path() == start.folder)
+        folder_change();
+    else if (!m_dir1->set_path(start.folder))
+        return ask({QStringLiteral("%1 を開けません").arg(start.folder), program_title}), void();
+    if (!self || m_closed)
+        return;
+    m_drive1->restore_drive(m_dir1->path()[0]);
+    if (start.file.isEmpty())
+        return;
+    for (int row = 0; row < m_file1->count(); ++row) {
+        if (m_file1->name_at(row) == start.file) {
+            if (row != 0 || m_file1->selected_name() != start.file)
+                m_file1->set_selected(row);
+            return;
+        }
+    }
+    // A file the list does not show (its name does not match the pattern, or is hidden).
+    ask({QStringLiteral("%1 はファイル一覧に表示されないファイルです").arg(start.file), program_title});
+}
+
+void Form1::tell_cannot_open(const QByteArray &host_path)
+{
+    ask({QStringLiteral("%1 を開けません").arg(name_from_host(host_path)), program_title});
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!dropped_path(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    const QByteArray path = dropped_path(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: the file manager is not kept waiting on a message.
+    QMetaObject::invokeMethod(this, [this, path] {
+        if (!m_closed)
+            open_from_outside(path);
+    }, Qt::QueuedConnection);
 }
 
 void Form1::resizeEvent(QResizeEvent *event)
@@ -404,6 +542,8 @@ void Form1::closeEvent(QCloseEvent *event)
 
 void Form1::command1_click()
 {
+    const QPointer<Form1> self(this);
+    const auto gone = [&] { return !self || m_closed; };
     m_text2->clear();
     m_hits->clear();
     const QString phrase = m_text1->text();
@@ -412,15 +552,38 @@ void Form1::command1_click()
         return;
     }
     const std::optional<PhraseMatcher> matcher = prepare_phrase(phrase);
-    if (!matcher)
+    if (gone())
         return;
+    if (!matcher) {
+        enable_search_buttons(true);
+        return;
+    }
+    // Events run inside a long file now, so the buttons that would start another run or
+    // end the program wait, as for the folder search.
+    enable_search_buttons(false);
+    SearchRun run(1);
+    begin_run(run);
+    const auto forget_run = qScopeGuard([self] {
+        if (self)
+            self->m_run = nullptr;
+    });
     const QString name = m_file1->selected_name();
-    const FoldedFileResult result = search_file(m_drives, m_dir1->path(), name, *matcher,
-                                                [&](qint64 line) { m_hits->append(name, line); });
-    if (result.gave_up)
-        tell_gave_up(name, result.lines);
-    else if (result.not_found)
+    const PacedFoldedResult result = search_file_paced(
+        m_drives, m_dir1->path(), name, *matcher, [&](qint64 line) { m_hits->append(name, line); },
+        [&] { return keep_going(run); });
+    if (gone())
+        return;
+    run.figures.files = 1;
+    end_run(run);
+    if (result.stopped)
+        ask({QStringLiteral("検索を中止しました"), program_title});
+    else if (result.gave_up)
+        tell_gave_up(name, result.file.lines);
+    else if (result.file.not_found)
         ask({QStringLiteral("見つかりません"), program_title});
+    if (gone())
+        return;
+    enable_search_buttons(true);
 }
 
 std::optional<PhraseMatcher> Form1::prepare_phrase(const QString &phrase)
@@ -463,54 +626,139 @@ void Form1::command3_click()
     // file: the entries it can show without scrolling reach it at once, the rest once a
     // frame. Every way out shows them all.
     const int rows_in_sight = m_list1->viewport()->height() / std::max(1, m_list1->fontMetrics().height()) + 1;
-    m_hits->pace_commits(rows_in_sight, 16);
+    m_hits->pace_commits(rows_in_sight, int(frame_ms));
     const auto show_all = qScopeGuard([self] {
         if (self) {
             self->m_hits->pace_commits(0, 0);
             self->m_hits->commit();
         }
     });
+    const bool subfolders = m_search_menu.mnusub->isChecked();
     // The positions are counted once; the list may change while the run goes on.
     const qsizetype positions = m_file1->count();
-    for (qsizetype i = 0; i < positions; ++i) {
+    SearchRun run(subfolders ? std::nullopt : std::optional<qint64>(positions));
+    begin_run(run);
+    const auto forget_run = qScopeGuard([self] {
+        if (self)
+            self->m_run = nullptr;
+    });
+    // Searches one file; false when the window went away meanwhile.
+    const auto search_one = [&](const QString &folder, const QString &name, const QString &shown_name) {
+        // The phrase box and the options may change during the run: read for each file.
+        if (m_text1->text() != matcher->phrase() || m_search_menu.options() != matcher->options()) {
+            std::optional<PhraseMatcher> now = prepare_phrase(m_text1->text());
+            if (gone())
+                return false;
+            if (now)
+                matcher = std::move(now);   // a pattern that no longer compiles: the last one goes on
+        }
+        const PacedFoldedResult result = search_file_paced(
+            m_drives, folder, name, *matcher, [&](qint64 line) { m_hits->append(shown_name, line); },
+            [&] { return keep_going(run); });
+        if (gone())
+            return false;
+        ++run.figures.files;
+        // The file was searched up to the line that gave up; the run goes on.
+        if (result.gave_up) {
+            tell_gave_up(shown_name, result.file.lines);
+            if (gone())
+                return false;
+        }
+        return true;
+    };
+    const auto finish = [&](const QString &message) {
+        end_run(run);
+        ask({message, program_title});
+        if (gone())
+            return;
+        enable_search_buttons(true);
+    };
+
+    for (qsizetype i = 0; i < positions && !run.stopped(); ++i) {
         if (!pump())
             return;
         const QString folder = m_dir1->path();
         const QString name = m_file1->name_at(i);
-        const QString phrase = m_text1->text();
         // A position the refilled list no longer has names no file.
-        // The phrase box may have changed during the run: the phrase is read per file.
-        if (phrase != matcher->phrase() || m_search_menu.options() != matcher->options()) {
-            matcher = prepare_phrase(phrase);
-            if (gone())
+        if (!name.isEmpty() && !search_one(folder, name, name))
+            return;
+        if (!subfolders && !run.stopped() && i == m_file1->count() - 1 && m_hits->count() == 0)
+            return finish(QStringLiteral("見つかりません"));
+    }
+    if (subfolders && !run.stopped()) {
+        // Then every folder below Dir1's, each as it is reached; an entry names its file
+        // by the path from Dir1's folder, which the jump joins to Dir1 as any name.
+        FolderWalk walk(m_drives, m_dir1->path());
+        const QString pattern = m_file1->pattern();
+        while (!run.stopped()) {
+            // A tree of empty folders still lets the window take input, Esc included.
+            if (m_since_pump.elapsed() >= m_pause_ms && !pump())
                 return;
-            if (!matcher) {
-                enable_search_buttons(true);
-                return;
-            }
-        }
-        if (!name.isEmpty()) {
-            const FoldedFileResult result = search_file(m_drives, folder, name, *matcher,
-                                                        [&](qint64 line) { m_hits->append(name, line); });
-            // The file was searched up to the line that gave up; the run goes on.
-            if (result.gave_up) {
-                tell_gave_up(name, result.lines);
-                if (gone())
+            const std::optional<QString> relative = walk.next();
+            if (!relative)
+                break;
+            run.figures.folder = *relative;
+            const QString folder = walk.folder_path(*relative);
+            for (const QString &name : list_files(m_drives, folder, pattern)) {
+                if (!pump())
+                    return;
+                if (run.stopped())
+                    break;
+                if (!search_one(folder, name, *relative + u'\\' + name))
                     return;
             }
         }
-        if (i == m_file1->count() - 1 && m_hits->count() == 0) {
-            ask({QStringLiteral("見つかりません"), program_title});
-            if (gone())
-                return;
-            enable_search_buttons(true);
-            return;
-        }
+        if (!run.stopped() && m_hits->count() == 0 && run.figures.files > 0)
+            return finish(QStringLiteral("見つかりません"));
     }
-    ask({QStringLiteral("検索を終了しました"), program_title});
-    if (gone())
+    finish(run.stopped() ? QStringLiteral("検索を中止しました") : QStringLiteral("検索を終了しました"));
+}
+
+void Form1::stop_search()
+{
+    if (m_run)
+        m_run->stop();
+}
+
+bool Form1::keep_going(const SearchRun &run)
+{
+    if (run.stopped())
+        return false;
+    if (m_since_pump.elapsed() < m_pause_ms)
+        return true;
+    if (!pump())
+        return false;
+    return !run.stopped();
+}
+
+void Form1::begin_run(SearchRun &run)
+{
+    m_run = &run;
+    m_search_menu.mnustop->setEnabled(true);
+    // The first pause inside a file comes a frame into the run, not at once.
+    m_since_pump.start();
+    show_progress(true);
+}
+
+void Form1::end_run(const SearchRun &run)
+{
+    m_run = nullptr;
+    m_search_menu.mnustop->setEnabled(false);
+    RunFigures figures = run.figures;
+    figures.hits = m_hits->count();
+    m_frame->set_status_text(summary_text(figures, run.elapsed_ms(), run.stopped()));
+}
+
+// At most once a frame: a repaint of the status bar after every file would cost the
+// folder search more than small files take to search.
+void Form1::show_progress(bool now)
+{
+    if (!m_run || (!now && m_since_progress.isValid() && m_since_progress.elapsed() < frame_ms))
         return;
-    enable_search_buttons(true);
+    m_since_progress.start();
+    RunFigures figures = m_run->figures;
+    figures.hits = m_hits->count();
+    m_frame->set_status_text(progress_text(figures));
 }
 
 void Form1::enable_search_buttons(bool enabled)
@@ -575,11 +823,23 @@ void Form1::go_to_line()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window manager frames, moves, minimizes and restores the frame, not this widget.
+    // The window manager frames, moves, minimizes and restores the frame, not this widget;
+    // drops onto the bars are drops onto the window.
     if (watched == m_frame && m_frame) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Move || type == QEvent::WindowStateChange)
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::WindowStateChange:
             follow_window_size();
+            break;
+        case QEvent::DragEnter:
+            dragEnterEvent(static_cast<QDragEnterEvent *>(event));
+            return event->isAccepted();
+        case QEvent::Drop:
+            dropEvent(static_cast<QDropEvent *>(event));
+            return true;
+        default:
+            break;
+        }
         return false;
     }
     if (watched == m_text3 && event->type() == QEvent::KeyPress) {
@@ -626,6 +886,11 @@ void Form1::list1_click()
 void Form1::show_view(const QString &view_text)
 {
     m_text2->setPlainText(view_text);
+    // The status bar names the file shown and how it reads.
+    const QString name = m_flglist == 0
+        ? m_file1->selected_name()
+        : parse_hit_entry(list1_selected_text()).value_or(HitEntryParts{}).name;
+    m_frame->set_status_text(shown_file_status(m_drives, shown_file_path(), name));
 }
 
 // The file the page view moves in: the file list's selection or the selected hit entry's
@@ -640,6 +905,43 @@ QString Form1::list1_selected_text() const
     return m_hits->text_at(m_list1->selected_row());
 }
 
+// ---- List1's context menu ----
+
+QString Form1::context_entry() const
+{
+    return m_hits->text_at(m_context_row >= 0 ? m_context_row : m_list1->selected_row());
+}
+
+void Form1::open_hit_file()
+{
+    const QString entry = context_entry();
+    if (!parse_hit_entry(entry))
+        return;
+    if (const std::optional<QByteArray> host = m_drives.to_host(page_path(1, m_dir1->path(), QString(), entry)))
+        m_open_url(host_file_url(*host));
+}
+
+void Form1::open_hit_folder()
+{
+    const QString entry = context_entry();
+    if (!parse_hit_entry(entry))
+        return;
+    const std::optional<QByteArray> host = m_drives.to_host(page_path(1, m_dir1->path(), QString(), entry));
+    if (!host)
+        return;
+    // The folder that holds the file: for a subfolder's hit, that subfolder.
+    const qsizetype slash = host->lastIndexOf('/');
+    m_open_url(host_file_url(slash <= 0 ? QByteArray("/") : host->left(slash)));
+}
+
+void Form1::copy_hits()
+{
+    const QString entry = context_entry();
+    if (entry.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(entry);
+}
+
 // ---- Pumping and asking ----
 
 bool Form1::pump()
@@ -647,6 +949,8 @@ bool Form1::pump()
     const QPointer<Form1> self(this);
     // The entries found so far are shown while events run (paced during a folder search).
     m_hits->commit_if_due();
+    show_progress(false);
+    m_since_pump.start();
     QCoreApplication::processEvents();
     return self && !self->m_closed;
 }

@@ -9,19 +9,31 @@
 //   first_page, line_up, line_down, go_to_line -> page_path, read_window, top_line,
 //                                             caption_value, leading_number, format_number
 //   list1_click                            -> parse_hit_entry, page_path, read_window, find_phrase
+// and beyond the design, in the frame around it (WindowFrame):
+//   command1_click, command3_click         -> search_file_paced (a run that Esc stops),
+//                                             FolderWalk (subfolders), run_status texts
+//   open_start_path, drops                 -> resolve_start_path, then the lists' own chain
+//   List1's context menu, Ctrl+C           -> page_path, the UrlOpener, the clipboard
 //   (with an option of the menu 検索 on, the searches and the jump go through
 //    PhraseMatcher and search_file of folded_search.h)
 //
-// Pending events run only at the points the operations name (pump()); a handler that
-// pumps stops at once when the window has gone meanwhile.
+// Pending events run at the points the operations name (pump()), and inside a long file
+// of a search about once a frame (keep_going()); a handler that pumps stops at once when
+// the window has gone meanwhile.
+#include "desktop_open.h"
 #include "drive_map.h"
 #include "message_box.h"
 #include "search_menu.h"
+#include "start_path.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QWidget>
 
+class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,6 +46,7 @@ class DriveList;
 class FileList;
 class HitListModel;
 class HitListView;
+class SearchRun;
 class WindowFrame;
 
 class Form1 : public QWidget {
@@ -49,6 +62,24 @@ public:
 
     // Replaces how the window asks its questions (the default shows a modal box).
     void set_message_handler(MessageHandler handler);
+    // Replaces how the window opens a hit's file or folder (the default asks the desktop).
+    void set_url_opener(UrlOpener opener);
+
+    // Opens a folder or file handed from outside, as if the user had opened it: Dir1 on
+    // the folder (File1 refills and its first file shows), then the file selected and
+    // its first page shown. Nothing changes for a path that cannot be opened, and the
+    // window says so once. The command line and drops come here.
+    void open_from_outside(const QByteArray &host_path);
+    void open_start_path(const StartPath &start);
+    // The one message for a path from outside that cannot be opened.
+    void tell_cannot_open(const QByteArray &host_path);
+
+    // Whether a search runs now (either kind), and the stop (Esc, 検索を中止).
+    bool search_running() const { return m_run != nullptr; }
+    void stop_search();
+    // How long a search reads on between two pauses for events (a frame by default;
+    // tests pause at every read, so that what happens inside a file is not left to time).
+    void set_pause_interval_ms(qint64 ms) { m_pause_ms = ms; }
 
     // Where the page view's file comes from: 0 File1's selection, 1 List1's entry.
     qint16 flglist() const { return m_flglist; }
@@ -70,10 +101,13 @@ protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void build_controls();
     void build_menus();
+    void build_list1_menu();
     void follow_window_size();
 
     void drive_change();
@@ -87,10 +121,22 @@ private:
     void line_down();
     void go_to_line();
     void list1_click();
+    void open_hit_file();
+    void open_hit_folder();
+    void copy_hits();
 
     // Lets pending events run once. False when the window was closed or destroyed
     // meanwhile: the caller then returns at once, touching nothing of the window.
     [[nodiscard]] bool pump();
+    // Asked before each read of a searched file: lets events run when a frame's time has
+    // passed since they last did. False when the run was stopped or the window has gone.
+    [[nodiscard]] bool keep_going(const SearchRun &run);
+    void begin_run(SearchRun &run);
+    void end_run(const SearchRun &run);
+    void show_progress(bool now);
+    // The hit entry that List1's context menu acts on: the one under the pointer when
+    // the menu opened on one, else the selected one.
+    QString context_entry() const;
     // The phrase prepared for the options of the menu 検索; nothing, after telling why,
     // when it is no valid regular expression.
     std::optional<PhraseMatcher> prepare_phrase(const QString &phrase);
@@ -103,10 +149,19 @@ private:
 
     WindowFrame *m_frame = nullptr;   // owned: deleted with this window
     SearchMenu m_search_menu;
+    QAction *m_mnuopen = nullptr;         // List1's context menu: 開く
+    QAction *m_mnuopenfolder = nullptr;   // フォルダを開く
+    QAction *m_mnucopy = nullptr;         // コピー, also Ctrl+C in List1
+    int m_context_row = -1;               // the row the context menu opened on, -1 none
+    SearchRun *m_run = nullptr;           // the run going on, owned by the click running it
+    QElapsedTimer m_since_pump;           // since pending events last ran
+    qint64 m_pause_ms = 16;               // a search pauses for events at most this often
+    QElapsedTimer m_since_progress;       // since the status bar last showed progress
 
     DriveMap m_drives;
     QString m_program_folder;
     MessageHandler m_ask;
+    UrlOpener m_open_url;
     qint16 m_flglist = 0;   // the page view's source, 0 or 1
     bool m_closed = false;  // the window has been closed: running operations stop
     QHash<QChar, QString> m_drive_folders;   // each drive's current folder, as a desktop keeps it

@@ -2,6 +2,7 @@
 #include "fonts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -20,12 +21,24 @@ void prepare_application(QApplication &app)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vornilex"));
 }
 
-std::unique_ptr<Form1> start_program(const DriveMap &drives)
+std::unique_ptr<Form1> start_program(const DriveMap &drives, const QByteArray &start_path)
 {
     const QString program_folder =
         drives.to_drive_path(QFile::encodeName(QCoreApplication::applicationDirPath())).value_or(QString());
     auto form = std::make_unique<Form1>(drives, program_folder);
     form->start_up();
+    if (start_path.isEmpty())
+        return form;
+    const std::optional<StartPath> start =
+        resolve_start_path(drives, start_path, QFile::encodeName(QDir::currentPath()));
+    if (start) {
+        form->open_start_path(*start);
+    } else {
+        // Told over the shown window, once the event loop runs.
+        Form1 *shown = form.get();
+        QMetaObject::invokeMethod(shown, [shown, start_path] { shown->tell_cannot_open(start_path); },
+                                  Qt::QueuedConnection);
+    }
     return form;
 }
 

@@ -16,6 +16,9 @@ void prepare_application(QApplication &app);
 
 // The search window on the system's drives, started up from the program's own folder
 // (written as a drive-letter path), not yet shown. `drives` must outlive the window.
-std::unique_ptr<Form1> start_program(const DriveMap &drives);
+// `start_path` (a host path, as the command line gives it; none when empty) then opens
+// as if the user had opened it, before the window is first shown; a path that cannot be
+// opened leaves the designed start, and the window says so once it is shown.
+std::unique_ptr<Form1> start_program(const DriveMap &drives, const QByteArray &start_path = {});
 
 }  // namespace search

@@ -181,9 +181,18 @@ void TstTextFold::giant_line_maps_back_everywhere()
     const fold::FoldedText folded(line, all);
     QCOMPARE(folded.text().size(), pieces * 5);
     QCOMPARE(folded.text().sliced(folded.text().size() - 5), u"ガアa😀"_s);
-    for (qsizetype k = 0; k < pieces; ++k) {
-        if (folded.original_index(5 * k) != 6 * k || folded.original_index(5 * k + 1) != 6 * k + 2)
-            QFAIL(qPrintable(u"piece %1 maps wrong"_s.arg(k)));
+    // Folded position 5k + r is ガ, ア, a or the pair's halves of piece k: 6k, 6k + 2 ...
+    const auto expected = [](qsizetype p) { return 6 * (p / 5) + (p % 5 ? p % 5 + 1 : 0); };
+    QList<qsizetype> positions;
+    for (qsizetype block = 0; block <= folded.text().size(); block += 65536) {
+        for (qsizetype d = -6; d <= 6; ++d)
+            positions.append(block + d);
+    }
+    for (qsizetype p = 0; p < folded.text().size(); p += 1009)
+        positions.append(p);
+    for (qsizetype p : positions) {
+        if (p >= 0 && p <= folded.text().size() && folded.original_index(p) != expected(p))
+            QFAIL(qPrintable(u"folded position %1 maps wrong"_s.arg(p)));
     }
     QCOMPARE(folded.original_index(folded.text().size()), line.size());
 }

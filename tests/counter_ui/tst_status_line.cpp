@@ -2,10 +2,14 @@
 // no click, and the figures kept line by line always equal those of the whole text.
 #include "form1.h"
 #include "live_figures.h"
+#include "measure.h"
 #include "status_line.h"
 #include "window_driver.h"
 
 #include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -50,6 +54,7 @@ private slots:
     void empty_window_shows_zeros();
     void written_back_and_cleared_text_counts();
     void figures_follow_any_edits();
+    void measure_takes_kept_counts();
     void status_line_lies_below_client_area();
 };
 
@@ -143,6 +148,30 @@ void TstStatusLine::figures_follow_any_edits()
     }
     set_box(window, "Text1", u"end"_s);
     QCOMPARE(window->status_line()->figures(), counter::text_figures(u"end"_s));
+}
+
+void TstStatusLine::measure_takes_kept_counts()
+{
+    // スペース有り and スペース無し take their counts from the status line: the same as
+    // the engine gives for the text read out of the box, after edits of every kind.
+    Form1 *window = show_new<Form1>();
+    type_lines(window, {u"a b\u3000c"_s, u""_s, u"吾輩 は"_s});
+    QTextCursor cursor(text1(window)->document());
+    cursor.setPosition(2);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    cursor.insertText(u"\u3000x\r\ny "_s);
+    const QString text = box(window, "Text1");
+    for (const char *mode_item : {"mnuspace", "mnunospace"}) {
+        item(window, mode_item)->trigger();
+        QString seen;
+        QTimer::singleShot(0, window, [&] { seen = control<QLabel>(window, "Label1")->text(); });
+        click(window, "Command1");
+        QCOMPARE(seen, u"計算中です・・・"_s);
+        const counter::Mode mode = window->flagt();
+        QCOMPARE(control<QLineEdit>(window, "Text2")->text(),
+                 QString::number(counter::measure_text(text, mode, {}).result));
+        QCOMPARE(control<QLabel>(window, "Label1")->text(), u"個の文字列です"_s);
+    }
 }
 
 void TstStatusLine::status_line_lies_below_client_area()

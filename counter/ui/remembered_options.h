@@ -1,0 +1,14 @@
+#pragma once
+// The options the user picks in Quellatto's menus, remembered across runs in the XDG
+// config file (QSettings: ~/.config/quellatto/quellatto.conf). A remembered value that
+// no longer makes sense reads as the designed default.
+
+namespace counter {
+
+// How the comparison window compares.
+enum class ComparisonKind { Positions, Aligned };
+
+ComparisonKind remembered_comparison_kind();   // Positions unless Aligned was remembered
+void remember_comparison_kind(ComparisonKind kind);
+
+}  // namespace counter

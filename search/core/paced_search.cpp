@@ -1,0 +1,31 @@
+#include "paced_search.h"
+
+#include "file_path.h"
+
+namespace search {
+
+PacedSearchResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
+                                    const QString &phrase, const LineSink &on_hit,
+                                    const KeepGoing &keep_going)
+{
+    PacedSearchResult result;
+    std::optional<TextFile> file = TextFile::open(drives, join_path(folder, name));
+    if (!file) {
+        result.file.not_found = true;
+        return result;
+    }
+    file->set_before_read([&] {
+        if (!result.stopped && !keep_going())
+            result.stopped = true;
+        return !result.stopped;
+    });
+    // Read as search_file reads it, in the format its first bytes (or the user) give. The
+    // lines already in hand when a stop comes are still tested; their hits go nowhere.
+    result.file = search_text_file(*file, phrase, [&](qint64 line) {
+        if (!result.stopped)
+            on_hit(line);
+    }, {LineTest::Shortcut, 0, read_format(*file)});
+    return result;
+}
+
+}  // namespace search

@@ -1,0 +1,135 @@
+// The walk below a folder: its order, what it does not enter, and that it reads the tree
+// as it goes.
+#include "folder_walk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every folder the walk gives, in order.
+QStringList walk_all(search::FolderWalk &walk)
+{
+    QStringList order;
+    while (const std::optional<QString> folder = walk.next())
+        order << *folder;
+    return order;
+}
+
+}  // namespace
+
+class TstFolderWalk : public QObject {
+    Q_OBJECT
+private slots:
+    void order_data();
+    void order();
+    void deep_tree_needs_no_call_depth();
+    void reads_a_folder_when_it_enters_it();
+    void root_that_cannot_be_read_gives_nothing();
+    void folder_path_joins_the_root();
+};
+
+void TstFolderWalk::order_data()
+{
+    // Folders to make ("a/b"), then links to make ("name>target", relative to the root).
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QStringList>("walked");
+
+    QTest::newRow("depth first, names without regard to case")
+        << QStringList{u"Zeta"_s, u"sub/deeper"_s, u"sub/Beta"_s, u"alpha"_s} << QStringList{}
+        << QStringList{u"alpha"_s, u"sub"_s, u"sub\\Beta"_s, u"sub\\deeper"_s, u"Zeta"_s};
+    QTest::newRow("names equal but for case: exact order breaks the tie")
+        << QStringList{u"b"_s, u"B"_s, u"a"_s} << QStringList{}
+        << QStringList{u"a"_s, u"B"_s, u"b"_s};
+    QTest::newRow("hidden folders are not entered")
+        << QStringList{u".hidden/inside"_s, u"sub/.git"_s} << QStringList{} << QStringList{u"sub"_s};
+    QTest::newRow("a link back to the top is never followed")
+        << QStringList{u"sub"_s} << QStringList{u"sub/loop>.."_s} << QStringList{u"sub"_s};
+    QTest::newRow("a link to a folder elsewhere in the tree is not entered")
+        << QStringList{u"a/x"_s, u"b"_s} << QStringList{u"b/to_a>../a"_s}
+        << QStringList{u"a"_s, u"a\\x"_s, u"b"_s};
+    QTest::newRow("a dangling link and a file are no folders")
+        << QStringList{u"a"_s} << QStringList{u"gone>nowhere"_s} << QStringList{u"a"_s};
+    QTest::newRow("no subfolders") << QStringList{} << QStringList{} << QStringList{};
+}
+
+void TstFolderWalk::order()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, links);
+    QFETCH(QStringList, walked);
+
+    QTemporaryDir root;
+    for (const QString &folder : folders)
+        QVERIFY(QDir(root.path()).mkpath(folder));
+    for (const QString &link : links) {
+        const QStringList parts = link.split(u'>');
+        QVERIFY(QFile::link(parts[1], root.filePath(parts[0])));
+    }
+    QFile file(root.filePath(u"plain.txt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const search::DriveMap drives = search::DriveMap::with_root(QFile::encodeName(root.path()));
+    search::FolderWalk walk(drives, u"C:\\"_s);
+    QCOMPARE(walk_all(walk), walked);
+}
+
+void TstFolderWalk::deep_tree_needs_no_call_depth()
+{
+    QTemporaryDir root;
+    QByteArray path = QFile::encodeName(root.path());
+    QStringList expected;
+    QString relative;
+    // 1000 levels: a walk that recursed would need as many frames of its own.
+    for (int level = 0; level < 1000; ++level) {
+        path += "/d";
+        QVERIFY(::mkdir(path.constData(), 0755) == 0);
+        relative += relative.isEmpty() ? u"d"_s : u"\\d"_s;
+        expected << relative;
+    }
+    const search::DriveMap drives = search::DriveMap::with_root(QFile::encodeName(root.path()));
+    search::FolderWalk walk(drives, u"C:\\"_s);
+    QCOMPARE(walk_all(walk), expected);
+}
+
+void TstFolderWalk::reads_a_folder_when_it_enters_it()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(u"a"_s));
+    QVERIFY(QDir(root.path()).mkpath(u"b"_s));
+    const search::DriveMap drives = search::DriveMap::with_root(QFile::encodeName(root.path()));
+    search::FolderWalk walk(drives, u"C:\\"_s);
+    QCOMPARE(walk.next(), std::optional<QString>(u"a"_s));
+    // b was not read yet: what is made in it now is found.
+    QVERIFY(QDir(root.path()).mkpath(u"b/new"_s));
+    QCOMPARE(walk_all(walk), (QStringList{u"b"_s, u"b\\new"_s}));
+}
+
+void TstFolderWalk::root_that_cannot_be_read_gives_nothing()
+{
+    QTemporaryDir root;
+    const search::DriveMap drives = search::DriveMap::with_root(QFile::encodeName(root.path()));
+    search::FolderWalk missing(drives, u"C:\\missing"_s);
+    QCOMPARE(missing.next(), std::nullopt);
+    search::FolderWalk no_drive(drives, u"Q:\\"_s);
+    QCOMPARE(no_drive.next(), std::nullopt);
+}
+
+void TstFolderWalk::folder_path_joins_the_root()
+{
+    const search::DriveMap drives;
+    QCOMPARE(search::FolderWalk(drives, u"C:\\"_s).folder_path(u"a\\b"_s), u"C:\\a\\b"_s);
+    QCOMPARE(search::FolderWalk(drives, u"C:\\x"_s).folder_path(u"a"_s), u"C:\\x\\a"_s);
+    QCOMPARE(search::FolderWalk(drives, u"C:\\x"_s).folder_path(QString()), u"C:\\x"_s);
+}
+
+QTEST_GUILESS_MAIN(TstFolderWalk)
+#include "tst_folder_walk.moc"
