@@ -132,7 +132,9 @@ void TstForm1Desktop::frame_around_designed_client_area()
     for (QAction *item : menus[0]->menu()->actions())
         if (!item->isSeparator())
             items << item->text();
-    QCOMPARE(items, (QStringList{u"サブフォルダも検索"_s, u"検索を中止"_s}));
+    QCOMPARE(items, (QStringList{u"サブフォルダも検索"_s, u"大文字と小文字を区別しない"_s,
+                                 u"全角と半角を区別しない"_s, u"ひらがなとカタカナを区別しない"_s,
+                                 u"正規表現"_s, u"検索を中止"_s}));
     QVERIFY(action(w, "mnusub")->isCheckable());
     QVERIFY(!action(w, "mnusub")->isChecked());
     QVERIFY(!action(w, "mnustop")->isEnabled());
