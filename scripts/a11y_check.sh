@@ -37,9 +37,9 @@ DISPLAY=":$n" openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 
 # Qt exposes its widgets on the bus when asked to, without a screen reader running.
-# The options the programs remember go to the scratch folder, never the user's settings.
-export XDG_CONFIG_HOME="$scratch/config"
 export DISPLAY=":$n" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=C.UTF-8
+# The programs remember menu check marks: in a configuration folder of the check's own.
+export XDG_CONFIG_HOME="$scratch/config"
 export NO_AT_BRIDGE=0 ROOT build scratch
 dbus-run-session -- bash -c '
     status=0

@@ -2,11 +2,13 @@
 
 #include "file_path.h"
 #include "file_status.h"
+#include "folded_search.h"
 #include "folder_listing.h"
 #include "folder_walk.h"
 #include "hit_entry.h"
 #include "hit_list_model.h"
 #include "list_controls.h"
+#include "format_tip.h"
 #include "paced_search.h"
 #include "page_view.h"
 #include "remembered_options.h"
@@ -50,9 +52,12 @@ const QString file_pattern = QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
 const QString program_title = QStringLiteral("Vornilex");
 const QString subfolders_key = QStringLiteral("search/subfolders");
 
-// A frame at 60 Hz: the status bar shows progress, and List1 new entries, at most this
-// often (and a search pauses for events inside a long file as often, m_pause_ms).
+// A frame at 60 Hz: List1 shows new entries at most this often, and a search pauses for
+// events inside a long file as often (m_pause_ms).
 constexpr qint64 frame_ms = 16;
+// The status bar's progress changes at most ten times a second: a person reads no more,
+// and each repaint shapes its text anew, which a search of small files feels.
+constexpr qint64 progress_ms = 100;
 
 // The one drop the window takes: a single local folder or file.
 QByteArray dropped_path(const QMimeData *mime)
@@ -215,6 +220,7 @@ void Form1::build_menus()
     connect(m_search_menu.mnusub, &QAction::toggled, this,
             [](bool on) { remember_flag(subfolders_key, on); });
     connect(m_search_menu.mnustop, &QAction::triggered, this, &Form1::stop_search);
+    m_encoding_menu = build_encoding_menu(*m_frame, this);
 }
 
 void Form1::build_list1_menu()
@@ -240,7 +246,9 @@ void Form1::build_list1_menu()
         m_mnuopen->setEnabled(entry);
         m_mnuopenfolder->setEnabled(entry);
         m_mnucopy->setEnabled(entry);
-        QMenu menu(this);
+        // No parent: the window may be closed and destroyed while the menu is open (a
+        // search runs its events), and the menu on this stack must not go with it.
+        QMenu menu;
         menu.addActions({m_mnuopen, m_mnuopenfolder});
         menu.addSeparator();
         menu.addAction(m_mnucopy);
@@ -308,6 +316,7 @@ void Form1::build_controls()
     named(m_drive1, "Drive1", QStringLiteral("ドライブ"), twips_rect(240, 120, 1695, 300));
     m_file1 = new FileList(m_drives, start, this);
     named(m_file1, "File1", QStringLiteral("ファイル一覧"), twips_rect(240, 1920, 1695, 2250));
+    new FormatTip(m_file1, m_drives);
     m_dir1 = new DirList(m_drives, start, this);
     named(m_dir1, "Dir1", QStringLiteral("フォルダ一覧"), twips_rect(240, 480, 1695, 1350));
     m_text1 = new QLineEdit(this);
@@ -550,6 +559,13 @@ void Form1::command1_click()
         enable_search_buttons(true);
         return;
     }
+    const std::optional<PhraseMatcher> matcher = prepare_phrase(phrase);
+    if (gone())
+        return;
+    if (!matcher) {
+        enable_search_buttons(true);
+        return;
+    }
     // Events run inside a long file now, so the buttons that would start another run or
     // end the program wait, as for the folder search.
     enable_search_buttons(false);
@@ -560,8 +576,8 @@ void Form1::command1_click()
             self->m_run = nullptr;
     });
     const QString name = m_file1->selected_name();
-    const PacedSearchResult result = search_file_paced(
-        m_drives, m_dir1->path(), name, phrase, [&](qint64 line) { m_hits->append(name, line); },
+    const PacedFoldedResult result = search_file_paced(
+        m_drives, m_dir1->path(), name, *matcher, [&](qint64 line) { m_hits->append(name, line); },
         [&] { return keep_going(run); });
     if (gone())
         return;
@@ -569,11 +585,29 @@ void Form1::command1_click()
     end_run(run);
     if (result.stopped)
         ask({QStringLiteral("検索を中止しました"), program_title});
+    else if (result.gave_up)
+        tell_gave_up(name, result.file.lines);
     else if (result.file.not_found)
         ask({QStringLiteral("見つかりません"), program_title});
     if (gone())
         return;
     enable_search_buttons(true);
+}
+
+std::optional<PhraseMatcher> Form1::prepare_phrase(const QString &phrase)
+{
+    QString reason;
+    std::optional<PhraseMatcher> matcher = PhraseMatcher::make(phrase, m_search_menu.options(), &reason);
+    if (!matcher)
+        ask({QStringLiteral("正規表現が正しくありません: ") + reason, program_title});
+    return matcher;
+}
+
+void Form1::tell_gave_up(const QString &name, qint64 line)
+{
+    ask({QStringLiteral("正規表現の照合が複雑すぎるため、%1 の %2 行目で検索を打ち切りました")
+             .arg(name).arg(line),
+         program_title});
 }
 
 void Form1::command3_click()
@@ -585,6 +619,14 @@ void Form1::command3_click()
     m_command4->setEnabled(false);
     m_hits->clear();
     if (m_text1->text().isEmpty()) {
+        enable_search_buttons(true);
+        return;
+    }
+    // A pattern that does not compile searches nothing.
+    std::optional<PhraseMatcher> matcher = prepare_phrase(m_text1->text());
+    if (gone())
+        return;
+    if (!matcher) {
         enable_search_buttons(true);
         return;
     }
@@ -613,12 +655,26 @@ void Form1::command3_click()
         // A stop that came in the pause before this file: the file is not begun.
         if (run.stopped())
             return true;
-        search_file_paced(m_drives, folder, name, m_text1->text(),
-                          [&](qint64 line) { m_hits->append(shown_name, line); },
-                          [&] { return keep_going(run); });
+        // The phrase box and the options may change during the run: read for each file.
+        if (m_text1->text() != matcher->phrase() || m_search_menu.options() != matcher->options()) {
+            std::optional<PhraseMatcher> now = prepare_phrase(m_text1->text());
+            if (gone())
+                return false;
+            if (now)
+                matcher = std::move(now);   // a pattern that no longer compiles: the last one goes on
+        }
+        const PacedFoldedResult result = search_file_paced(
+            m_drives, folder, name, *matcher, [&](qint64 line) { m_hits->append(shown_name, line); },
+            [&] { return keep_going(run); });
         if (gone())
             return false;
         ++run.figures.files;
+        // The file was searched up to the line that gave up; the run goes on.
+        if (result.gave_up) {
+            tell_gave_up(shown_name, result.file.lines);
+            if (gone())
+                return false;
+        }
         return true;
     };
     const auto finish = [&](const QString &message) {
@@ -704,11 +760,11 @@ void Form1::end_run(const SearchRun &run)
     m_frame->set_status_text(summary_text(figures, run.elapsed_ms(), run.stopped()));
 }
 
-// At most once a frame: a repaint of the status bar after every file would cost the
-// folder search more than small files take to search.
+// Paced (progress_ms): a repaint of the status bar after every file would cost the folder
+// search more than small files take to search.
 void Form1::show_progress(bool now)
 {
-    if (!m_run || (!now && m_since_progress.isValid() && m_since_progress.elapsed() < frame_ms))
+    if (!m_run || (!now && m_since_progress.isValid() && m_since_progress.elapsed() < progress_ms))
         return;
     m_since_progress.start();
     RunFigures figures = m_run->figures;
@@ -824,7 +880,12 @@ void Form1::list1_click()
     const QString path = page_path(1, m_dir1->path(), QString(), entry);
     const QString view_text = read_window(m_drives, path, k, k + 10, k + 10).text;
     show_view(view_text);
-    if (const std::optional<Selection> found = find_phrase(view_text, m_text1->text())) {
+    QString unused_reason;
+    const std::optional<PhraseMatcher> matcher =
+        PhraseMatcher::make(m_text1->text(), m_search_menu.options(), &unused_reason);
+    if (!matcher)
+        return;
+    if (const std::optional<Selection> found = find_phrase(view_text, *matcher)) {
         QTextCursor cursor(m_text2->document());
         cursor.setPosition(int(box_position(view_text, found->start)));
         cursor.setPosition(int(box_position(view_text, found->start + found->length)),
