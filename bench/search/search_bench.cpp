@@ -3,10 +3,14 @@
 //   search_bench folder DIR PHRASE [--decode-every-line]   every listed file of DIR
 //   search_bench file PATH PHRASE [--decode-every-line]    one file
 //   search_bench window PATH FROM                          read_window(FROM, FROM + 10, FROM + 10)
+//   search_bench options DIR PHRASE LETTERS                every listed file of DIR with the
+//                                                          options c case, w width, k kana,
+//                                                          r regular expression
 //
 // Hits go to stdout as "name:line", one a line, so that answers can be compared; the
 // window's text goes to stdout as it is. A summary (seconds, counts, peak memory) goes
 // to stderr. Host paths are given as they are; the drive map's C: is their folder.
+#include "folded_search.h"
 #include "folder_listing.h"
 #include "page_view.h"
 #include "search.h"
@@ -35,7 +39,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: search_bench folder DIR PHRASE [--decode-every-line]\n"
                  "       search_bench file PATH PHRASE [--decode-every-line]\n"
-                 "       search_bench window PATH FROM\n");
+                 "       search_bench window PATH FROM\n"
+                 "       search_bench options DIR PHRASE LETTERS\n");
     return 2;
 }
 
@@ -105,6 +110,33 @@ int main(int argc, char **argv)
                 }, {LineTest::DecodeEveryLine, 0});
                 lines += r.lines;
             }
+        }
+    } else if (mode == "options") {
+        const std::string letters = argc > 4 ? argv[4] : "";
+        SearchOptions chosen;
+        if (letters.find('c') != std::string::npos)
+            chosen.foldings |= fold::Folding::Case;
+        if (letters.find('w') != std::string::npos)
+            chosen.foldings |= fold::Folding::Width;
+        if (letters.find('k') != std::string::npos)
+            chosen.foldings |= fold::Folding::Kana;
+        chosen.regex = letters.find('r') != std::string::npos;
+        QString error;
+        const std::optional<PhraseMatcher> matcher = PhraseMatcher::make(phrase, chosen, &error);
+        if (!matcher) {
+            std::fprintf(stderr, "invalid pattern: %s\n", qPrintable(error));
+            return 1;
+        }
+        const DriveMap drives = DriveMap::with_root(absolute(argv[2]));
+        const QString folder = QStringLiteral("C:\\");
+        const QStringList names = list_files(drives, folder, QStringLiteral("*.txt;*.htm;*.doc;*.rtf"));
+        files = names.size();
+        for (const QString &name : names) {
+            const FoldedFileResult r = search_file(drives, folder, name, *matcher, [&](qint64 line) {
+                ++hits;
+                print_hit(name, line);
+            });
+            lines += r.lines;
         }
     } else if (mode == "file") {
         const auto [dir, name] = split_host_path(absolute(argv[2]));

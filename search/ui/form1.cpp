@@ -2,11 +2,13 @@
 
 #include "file_path.h"
 #include "file_status.h"
+#include "folded_search.h"
 #include "folder_listing.h"
 #include "folder_walk.h"
 #include "hit_entry.h"
 #include "hit_list_model.h"
 #include "list_controls.h"
+#include "format_tip.h"
 #include "paced_search.h"
 #include "page_view.h"
 #include "remembered_options.h"
@@ -218,6 +220,7 @@ void Form1::build_menus()
     connect(m_search_menu.mnusub, &QAction::toggled, this,
             [](bool on) { remember_flag(subfolders_key, on); });
     connect(m_search_menu.mnustop, &QAction::triggered, this, &Form1::stop_search);
+    m_encoding_menu = build_encoding_menu(*m_frame, this);
 }
 
 void Form1::build_list1_menu()
@@ -313,6 +316,7 @@ void Form1::build_controls()
     named(m_drive1, "Drive1", QStringLiteral("ドライブ"), twips_rect(240, 120, 1695, 300));
     m_file1 = new FileList(m_drives, start, this);
     named(m_file1, "File1", QStringLiteral("ファイル一覧"), twips_rect(240, 1920, 1695, 2250));
+    new FormatTip(m_file1, m_drives);
     m_dir1 = new DirList(m_drives, start, this);
     named(m_dir1, "Dir1", QStringLiteral("フォルダ一覧"), twips_rect(240, 480, 1695, 1350));
     m_text1 = new QLineEdit(this);
@@ -555,6 +559,13 @@ void Form1::command1_click()
         enable_search_buttons(true);
         return;
     }
+    const std::optional<PhraseMatcher> matcher = prepare_phrase(phrase);
+    if (gone())
+        return;
+    if (!matcher) {
+        enable_search_buttons(true);
+        return;
+    }
     // Events run inside a long file now, so the buttons that would start another run or
     // end the program wait, as for the folder search.
     enable_search_buttons(false);
@@ -565,8 +576,8 @@ void Form1::command1_click()
             self->m_run = nullptr;
     });
     const QString name = m_file1->selected_name();
-    const PacedSearchResult result = search_file_paced(
-        m_drives, m_dir1->path(), name, phrase, [&](qint64 line) { m_hits->append(name, line); },
+    const PacedFoldedResult result = search_file_paced(
+        m_drives, m_dir1->path(), name, *matcher, [&](qint64 line) { m_hits->append(name, line); },
         [&] { return keep_going(run); });
     if (gone())
         return;
@@ -574,11 +585,29 @@ void Form1::command1_click()
     end_run(run);
     if (result.stopped)
         ask({QStringLiteral("検索を中止しました"), program_title});
+    else if (result.gave_up)
+        tell_gave_up(name, result.file.lines);
     else if (result.file.not_found)
         ask({QStringLiteral("見つかりません"), program_title});
     if (gone())
         return;
     enable_search_buttons(true);
+}
+
+std::optional<PhraseMatcher> Form1::prepare_phrase(const QString &phrase)
+{
+    QString reason;
+    std::optional<PhraseMatcher> matcher = PhraseMatcher::make(phrase, m_search_menu.options(), &reason);
+    if (!matcher)
+        ask({QStringLiteral("正規表現が正しくありません: ") + reason, program_title});
+    return matcher;
+}
+
+void Form1::tell_gave_up(const QString &name, qint64 line)
+{
+    ask({QStringLiteral("正規表現の照合が複雑すぎるため、%1 の %2 行目で検索を打ち切りました")
+             .arg(name).arg(line),
+         program_title});
 }
 
 void Form1::command3_click()
@@ -590,6 +619,14 @@ void Form1::command3_click()
     m_command4->setEnabled(false);
     m_hits->clear();
     if (m_text1->text().isEmpty()) {
+        enable_search_buttons(true);
+        return;
+    }
+    // A pattern that does not compile searches nothing.
+    std::optional<PhraseMatcher> matcher = prepare_phrase(m_text1->text());
+    if (gone())
+        return;
+    if (!matcher) {
         enable_search_buttons(true);
         return;
     }
@@ -618,12 +655,26 @@ void Form1::command3_click()
         // A stop that came in the pause before this file: the file is not begun.
         if (run.stopped())
             return true;
-        search_file_paced(m_drives, folder, name, m_text1->text(),
-                          [&](qint64 line) { m_hits->append(shown_name, line); },
-                          [&] { return keep_going(run); });
+        // The phrase box and the options may change during the run: read for each file.
+        if (m_text1->text() != matcher->phrase() || m_search_menu.options() != matcher->options()) {
+            std::optional<PhraseMatcher> now = prepare_phrase(m_text1->text());
+            if (gone())
+                return false;
+            if (now)
+                matcher = std::move(now);   // a pattern that no longer compiles: the last one goes on
+        }
+        const PacedFoldedResult result = search_file_paced(
+            m_drives, folder, name, *matcher, [&](qint64 line) { m_hits->append(shown_name, line); },
+            [&] { return keep_going(run); });
         if (gone())
             return false;
         ++run.figures.files;
+        // The file was searched up to the line that gave up; the run goes on.
+        if (result.gave_up) {
+            tell_gave_up(shown_name, result.file.lines);
+            if (gone())
+                return false;
+        }
         return true;
     };
     const auto finish = [&](const QString &message) {
@@ -829,7 +880,12 @@ void Form1::list1_click()
     const QString path = page_path(1, m_dir1->path(), QString(), entry);
     const QString view_text = read_window(m_drives, path, k, k + 10, k + 10).text;
     show_view(view_text);
-    if (const std::optional<Selection> found = find_phrase(view_text, m_text1->text())) {
+    QString unused_reason;
+    const std::optional<PhraseMatcher> matcher =
+        PhraseMatcher::make(m_text1->text(), m_search_menu.options(), &unused_reason);
+    if (!matcher)
+        return;
+    if (const std::optional<Selection> found = find_phrase(view_text, *matcher)) {
         QTextCursor cursor(m_text2->document());
         cursor.setPosition(int(box_position(view_text, found->start)));
         cursor.setPosition(int(box_position(view_text, found->start + found->length)),

@@ -14,6 +14,8 @@
 //                                             FolderWalk (subfolders), run_status texts
 //   open_start_path, drops                 -> resolve_start_path, then the lists' own chain
 //   List1's context menu, Ctrl+C           -> page_path, the UrlOpener, the clipboard
+//   (with an option of the menu 検索 on, the searches and the jump go through
+//    PhraseMatcher and search_file of folded_search.h)
 //
 // Pending events run at the points the operations name (pump()), and inside a long file
 // of a search about once a frame (keep_going()); a handler that pumps stops at once when
@@ -21,6 +23,7 @@
 #include "desktop_open.h"
 #include "drive_map.h"
 #include "message_box.h"
+#include "encoding_menu.h"
 #include "search_menu.h"
 #include "start_path.h"
 
@@ -136,6 +139,10 @@ private:
     // The hit entry that List1's context menu acts on: the one under the pointer when
     // the menu opened on one, else the selected one.
     QString context_entry() const;
+    // The phrase prepared for the options of the menu 検索; nothing, after telling why,
+    // when it is no valid regular expression.
+    std::optional<PhraseMatcher> prepare_phrase(const QString &phrase);
+    void tell_gave_up(const QString &name, qint64 line);
     MessageAnswer ask(const MessageRequest &request);
     void enable_search_buttons(bool enabled);
     QString list1_selected_text() const;
@@ -152,6 +159,7 @@ private:
     QElapsedTimer m_since_pump;           // since pending events last ran
     qint64 m_pause_ms = 16;               // a search pauses for events at most this often
     QElapsedTimer m_since_progress;       // since the status bar last showed progress
+    EncodingMenu m_encoding_menu;
 
     DriveMap m_drives;
     QString m_program_folder;

@@ -123,14 +123,18 @@ void TstForm1Desktop::frame_around_designed_client_area()
     QCOMPARE(frame->height(), menu_height + 383 + frame->status_bar()->height());
 
     // The menu 検索: サブフォルダも検索 off at first, 検索を中止 only while a run goes on.
+    // The menus left to right: 検索, then 文字コード (how files read).
     const QList<QAction *> menus = frame->menu_bar()->actions();
-    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), u"検索"_s);
+    QCOMPARE(menus[1]->text(), u"文字コード"_s);
     QStringList items;
     for (QAction *item : menus[0]->menu()->actions())
         if (!item->isSeparator())
             items << item->text();
-    QCOMPARE(items, (QStringList{u"サブフォルダも検索"_s, u"検索を中止"_s}));
+    QCOMPARE(items, (QStringList{u"サブフォルダも検索"_s, u"大文字と小文字を区別しない"_s,
+                                 u"全角と半角を区別しない"_s, u"ひらがなとカタカナを区別しない"_s,
+                                 u"正規表現"_s, u"検索を中止"_s}));
     QVERIFY(action(w, "mnusub")->isCheckable());
     QVERIFY(!action(w, "mnusub")->isChecked());
     QVERIFY(!action(w, "mnustop")->isEnabled());

@@ -1,0 +1,382 @@
+#include "folded_search.h"
+
+#include "file_path.h"
+#include "kana_width.h"
+#include "line_reader.h"
+#include "text_decoder.h"
+
+#include <QChar>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace search {
+
+namespace {
+
+// A regular expression is matched over a line of up to this many characters with one
+// effort budget for the whole line: the engine's match limit (10,000,000 steps, about
+// 0.1 s) then bounds the call, where on its own it bounds each start position only, and
+// an expression that backtracks on every position of a long line would run for hours.
+// The budget's lazy walk to each start position costs one step a character, so longer
+// lines are matched as typed, bounded at each start position.
+constexpr qsizetype bounded_line_chars = 1'000'000;
+
+const QRegularExpression::PatternOptions regex_options = QRegularExpression::UseUnicodePropertiesOption;
+
+bool is_ascii_alnum(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool is_ascii_letter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// For each unit, how many units fold to it under `foldings`, capped at 2: a character
+// that only itself folds to (and that is its own folding) can be looked for as bytes.
+using Preimages = std::array<unsigned char, 0x10000>;
+
+const Preimages &preimages(fold::Foldings foldings)
+{
+    static std::array<std::once_flag, 8> built;
+    static std::array<std::unique_ptr<Preimages>, 8> tables;
+    const unsigned index = unsigned(foldings.toInt()) % 8;
+    std::call_once(built[index], [&] {
+        // Each unit followed by U+0000, so no two units compose or pair.
+        QString all(2 * 0x10000, QChar(0));
+        for (unsigned u = 0; u < 0x10000; ++u)
+            all[2 * u] = QChar(char16_t(u));
+        const QString folded = fold::fold_text(all, foldings);
+        auto counts = std::make_unique<Preimages>();
+        counts->fill(0);
+        for (unsigned u = 0; u < 0x10000; ++u) {
+            unsigned char &n = (*counts)[folded[2 * u].unicode()];
+            n = std::min<unsigned char>(n + 1, 2);
+        }
+        tables[index] = std::move(counts);
+    });
+    return *tables[index];
+}
+
+// Whether a line holds `c` wherever its folding holds `c`, under `foldings`.
+bool folds_from_itself_only(char16_t c, fold::Foldings foldings)
+{
+    if (QChar::isSurrogate(c))
+        return false;
+    // Width folding composes a half-width base and mark into full-width katakana.
+    if ((foldings & fold::Folding::Width) && c >= 0x3099 && c <= 0x30FF)
+        return false;
+    return preimages(foldings)[c] == 1 && fold::fold_text(QStringView(&c, 1), foldings) == QStringView(&c, 1);
+}
+
+// The literal characters at the start of a folded pattern that every match begins with;
+// empty when the pattern has a top-level alternative, or anything unusual.
+QString leading_literal(QStringView pattern)
+{
+    // A top-level | makes any leading literal optional; \Q..\E and comments are not
+    // worth reading here.
+    int depth = 0;
+    bool in_class = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const char16_t c = pattern[i].unicode();
+        if (c == u'\\') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == u'Q')
+                return {};
+            ++i;
+        } else if (in_class) {
+            in_class = c != u']';
+        } else if (c == u'[') {
+            in_class = true;
+            if (i + 1 < pattern.size() && pattern[i + 1] == u']')
+                ++i;   // a ] first in a class is a member
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u'|' && depth == 0) {
+            return {};
+        } else if (c == u'#') {
+            return {};
+        }
+    }
+    static const QString meta = QStringLiteral("\\^$.|?*+()[]{}");
+    qsizetype n = 0;
+    while (n < pattern.size() && !meta.contains(pattern[n]))
+        ++n;
+    // A quantifier after the run applies to its last character.
+    if (n < pattern.size() && n > 0) {
+        const char16_t next = pattern[n].unicode();
+        if (next == u'?' || next == u'*' || next == u'+' || next == u'{')
+            --n;
+    }
+    // A high surrogate without its low one is no character to look for.
+    if (n > 0 && QChar::isHighSurrogate(pattern[n - 1].unicode()))
+        --n;
+    return pattern.first(n).toString();
+}
+
+}  // namespace
+
+QString fold_pattern(QStringView pattern, fold::Foldings foldings)
+{
+    QString out;
+    out.reserve(pattern.size());
+    qsizetype run = 0;   // start of the characters not yet folded
+    auto flush = [&](qsizetype end) {
+        if (end > run)
+            out += fold::fold_text(pattern.sliced(run, end - run), foldings);
+    };
+    for (qsizetype i = 0; i < pattern.size();) {
+        const char16_t c = pattern[i].unicode();
+        if (c == u'\\' && i + 1 < pattern.size()) {
+            flush(i);
+            const char16_t next = pattern[i + 1].unicode();
+            if (next < 0x80) {
+                out += pattern.sliced(i, 2);   // an escape keeps its letter
+                i += 2;
+            } else {
+                // An escaped non-ASCII character is that character: fold it, and write it
+                // unescaped when it becomes a letter or digit, which would be an escape.
+                const qsizetype len = QChar::isHighSurrogate(next) && i + 2 < pattern.size()
+                        && QChar::isLowSurrogate(pattern[i + 2].unicode()) ? 2 : 1;
+                const QString folded = fold::fold_text(pattern.sliced(i + 1, len), foldings);
+                if (!(folded.size() == 1 && is_ascii_alnum(folded[0].unicode())))
+                    out += u'\\';
+                out += folded;
+                i += 1 + len;
+            }
+            run = i;
+            continue;
+        }
+        if ((c == u'(') && i + 1 < pattern.size()
+            && (pattern[i + 1] == u'?' || pattern[i + 1] == u'*')) {
+            // Option letters and verb names, (?i) (?P<name> (*UCP), stay as typed.
+            flush(i);
+            qsizetype j = i + 2;
+            while (j < pattern.size() && (is_ascii_letter(pattern[j].unicode()) || pattern[j] == u'_'))
+                ++j;
+            out += pattern.sliced(i, j - i);
+            i = run = j;
+            continue;
+        }
+        ++i;
+    }
+    flush(pattern.size());
+    return out;
+}
+
+std::optional<PhraseMatcher> PhraseMatcher::make(const QString &phrase, const SearchOptions &options,
+                                                 QString *error)
+{
+    PhraseMatcher m;
+    m.m_phrase = phrase;
+    m.m_options = options;
+    m.m_line = std::make_shared<fold::FoldedText>();
+    if (!options.regex) {
+        m.m_folded = fold::fold_text(phrase, options.foldings);
+        m.m_literal = m.m_folded;
+        return m;
+    }
+    m.m_folded = fold_pattern(phrase, options.foldings);
+    auto plain = std::make_shared<QRegularExpression>(m.m_folded, regex_options);
+    if (!plain->isValid()) {
+        if (error)
+            *error = plain->errorString();
+        return std::nullopt;
+    }
+    plain->optimize();
+    m.m_plain = plain;
+    // One budget for the whole line: the lazy walk takes the place of the engine's own
+    // advance from start position to start position; \K reports where the expression's
+    // match starts. \E ends a \Q the pattern left open.
+    if (!m.m_folded.startsWith(QStringLiteral("(*"))) {
+        auto bounded = std::make_shared<QRegularExpression>(
+            QStringLiteral("\\A(?s:.*?)\\K(?:") + m.m_folded + QStringLiteral("\\E)"), regex_options);
+        if (bounded->isValid()) {
+            bounded->optimize();
+            m.m_bounded = bounded;
+        }
+    }
+    m.m_literal = leading_literal(m.m_folded);
+    return m;
+}
+
+PhraseMatcher::Found PhraseMatcher::find(QStringView line) const
+{
+    Found found;
+    m_line->assign(line, m_options.foldings);
+    const QString &text = m_line->text();
+    qsizetype begin = -1;
+    qsizetype end = -1;
+    if (!m_options.regex) {
+        begin = text.indexOf(m_folded);
+        end = begin + m_folded.size();
+    } else {
+        const QRegularExpression &re = m_bounded && text.size() <= bounded_line_chars ? *m_bounded : *m_plain;
+        const QRegularExpressionMatch match = re.match(text);
+        // A valid expression gives an invalid match only when the engine stopped: its
+        // effort limit, or the memory for its backtracking.
+        if (!match.isValid()) {
+            found.gave_up = true;
+            return found;
+        }
+        if (match.hasMatch()) {
+            begin = match.capturedStart(0);
+            end = match.capturedEnd(0);
+        }
+    }
+    if (begin >= 0) {
+        const fold::Span span = m_line->original_span(begin, end);
+        found.begin = span.begin;
+        found.end = span.end;
+    }
+    return found;
+}
+
+QByteArray PhraseMatcher::anchor_bytes(Encoding encoding) const
+{
+    QByteArray best;
+    QByteArray current;
+    for (const QChar ch : m_literal) {
+        const char16_t c = ch.unicode();
+        if (encodings_of(encoding, c) == 1 && folds_from_itself_only(c, m_options.foldings)) {
+            current += encode_char(encoding, c);
+            if (current.size() > best.size())
+                best = current;
+        } else {
+            current.clear();
+        }
+    }
+    return best;
+}
+
+FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, const LineSink &on_hit,
+                                  const TextFormat &format)
+{
+    FoldedFileResult result;
+    result.opened = true;
+    if (matcher.exact()) {
+        static_cast<FileSearchResult &>(result) =
+            search_text_file(file, matcher.phrase(), on_hit, {LineTest::Shortcut, 0, format});
+        return result;
+    }
+    LineReader reader(file, default_read_buffer, format);
+    const QByteArray anchor = matcher.anchor_bytes(format.encoding);
+    const std::string_view needle(anchor.constData(), size_t(anchor.size()));
+    const ReadBuffer &buffer = reader.buffer();
+    TextDecoder decoder(format.encoding);
+    std::u16string chars;   // the current line's characters; capacity kept across lines
+    bool any_hit = false;
+    for (;;) {
+        chars.clear();
+        decoder.reset();
+        bool streamed = false;   // the line came in several pieces
+        bool candidate = true;
+        const bool more = reader.walk_line([&](const char *p, qsizetype n) {
+            // A piece that fills the buffer may be the front of a longer line.
+            const bool partial = p == buffer.data() && n >= buffer.capacity() - 1;
+            if (!streamed && !partial) {
+                // The whole line: decoded only when it holds the anchor's bytes.
+                candidate = needle.empty() || std::string_view(p, size_t(n)).find(needle) != std::string_view::npos;
+                if (candidate)
+                    decode_append(format.encoding, p, n, chars);
+                return;
+            }
+            streamed = true;
+            decoder.feed(p, n, chars);
+        });
+        if (!more)
+            break;
+        if (streamed)
+            decoder.finish(chars);
+        ++result.lines;
+        if (!candidate)
+            continue;
+        const PhraseMatcher::Found found = matcher.find(QStringView(chars.data(), qsizetype(chars.size())));
+        if (found.gave_up) {
+            result.gave_up = true;
+            break;
+        }
+        if (found.found()) {
+            any_hit = true;
+            on_hit(result.lines);
+        }
+    }
+    result.read_error = reader.failed();
+    result.not_found = !any_hit && !result.gave_up && (result.lines > 0 || result.read_error);
+    return result;
+}
+
+FoldedFileResult search_file(const DriveMap &drives, const QString &folder, const QString &name,
+                             const PhraseMatcher &matcher, const LineSink &on_hit)
+{
+    if (matcher.exact()) {
+        FoldedFileResult result;
+        static_cast<FileSearchResult &>(result) = search_file(drives, folder, name, matcher.phrase(), on_hit);
+        return result;
+    }
+    std::optional<TextFile> file = TextFile::open(drives, join_path(folder, name));
+    if (!file) {
+        FoldedFileResult result;
+        result.not_found = true;
+        return result;
+    }
+    return search_text_file(*file, matcher, on_hit, read_format(*file));
+}
+
+PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
+                                    const PhraseMatcher &matcher, const LineSink &on_hit,
+                                    const KeepGoing &keep_going)
+{
+    PacedFoldedResult result;
+    if (matcher.exact()) {
+        static_cast<PacedSearchResult &>(result) =
+            search_file_paced(drives, folder, name, matcher.phrase(), on_hit, keep_going);
+        return result;
+    }
+    std::optional<TextFile> file = TextFile::open(drives, join_path(folder, name));
+    if (!file) {
+        result.file.not_found = true;
+        return result;
+    }
+    // As the exact search pauses: before each read, and after a stop nothing is handed out.
+    file->set_before_read([&] {
+        if (!result.stopped && !keep_going())
+            result.stopped = true;
+        return !result.stopped;
+    });
+    const FoldedFileResult searched = search_text_file(*file, matcher, [&](qint64 line) {
+        if (!result.stopped)
+            on_hit(line);
+    }, read_format(*file));
+    result.file = searched;
+    result.gave_up = searched.gave_up && !result.stopped;
+    return result;
+}
+
+std::optional<Selection> find_phrase(const QString &view_text, const PhraseMatcher &matcher)
+{
+    if (matcher.exact())
+        return find_phrase(view_text, matcher.phrase());
+    if (view_text.isEmpty())
+        return std::nullopt;
+    qsizetype start = 0;
+    while (start < view_text.size()) {
+        qsizetype end = view_text.indexOf(QLatin1String("\r\n"), start);
+        if (end < 0)
+            end = view_text.size();
+        const PhraseMatcher::Found found = matcher.find(QStringView(view_text).sliced(start, end - start));
+        if (found.gave_up)
+            return std::nullopt;
+        if (found.found())
+            return Selection{start + found.begin, found.end - found.begin};
+        start = end + 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace search

@@ -1,0 +1,206 @@
+// The comparison options of the menu 検索: what the searches find with them, what the jump
+// selects, a pattern that does not compile, an expression that gives up, and the items
+// remembered across runs.
+#include "form1_fixture.h"
+#include "window_frame.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
+
+using namespace fixture;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString entry(const QString &name, int line)
+{
+    return name + u' ' + QString::number(line) + u" 行目に見つかりました"_s;
+}
+
+QAction *item(Window &w, const char *name)
+{
+    return w.get<QAction>(name);
+}
+
+// Turns on the items named by letters: c case, w width, k kana, r regular expression.
+void choose(Window &w, const QString &letters)
+{
+    item(w, "mnucase")->setChecked(letters.contains(u'c'));
+    item(w, "mnuwidth")->setChecked(letters.contains(u'w'));
+    item(w, "mnukana")->setChecked(letters.contains(u'k'));
+    item(w, "mnuregex")->setChecked(letters.contains(u'r'));
+}
+
+void click_row(Window &w, int row)
+{
+    QCoreApplication::processEvents();
+    QAbstractItemView *list = w.list1();
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+}  // namespace
+
+class TstForm1Options : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        install_font_substitutions();
+    }
+    void init() { QSettings(u"vornilex"_s, u"vornilex"_s).clear(); }
+
+    void items_start_off_and_are_remembered();
+    void folder_search_finds_every_form_data();
+    void folder_search_finds_every_form();
+    void jump_selects_the_original_units();
+    void invalid_pattern_searches_nothing();
+    void giving_up_goes_on_with_the_next_file();
+    void status_bar_shows_the_options();
+};
+
+void TstForm1Options::items_start_off_and_are_remembered()
+{
+    {
+        Window w;
+        w.open();
+        for (const char *name : {"mnucase", "mnuwidth", "mnukana", "mnuregex"}) {
+            QVERIFY(item(w, name)->isCheckable());
+            QVERIFY2(!item(w, name)->isChecked(), name);
+        }
+        QCOMPARE(item(w, "mnuwidth")->text(), u"全角と半角を区別しない"_s);
+        item(w, "mnuwidth")->trigger();
+        item(w, "mnuregex")->trigger();
+    }
+    Window again;
+    again.open();
+    QVERIFY(!item(again, "mnucase")->isChecked());
+    QVERIFY(item(again, "mnuwidth")->isChecked());
+    QVERIFY(!item(again, "mnukana")->isChecked());
+    QVERIFY(item(again, "mnuregex")->isChecked());
+
+    // A stored value that makes no sense is the designed "off".
+    QSettings(u"vornilex"_s, u"vornilex"_s).setValue(u"search/mnuwidth"_s, u"maybe"_s);
+    Window third;
+    third.open();
+    QVERIFY(!item(third, "mnuwidth")->isChecked());
+}
+
+void TstForm1Options::folder_search_finds_every_form_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QStringList>("entries");
+
+    // a.txt: ＡＢＣ, ABC, abc, ｶﾞｲﾄﾞ; b.txt: リンゴ, 東京都庁, 東京都内.
+    QTest::newRow("exact: one form only") << u""_s << u"ABC"_s << QStringList{entry(u"a.txt"_s, 2)};
+    QTest::newRow("width: ABC") << u"w"_s << u"ABC"_s
+        << QStringList{entry(u"a.txt"_s, 1), entry(u"a.txt"_s, 2)};
+    QTest::newRow("width: ガイド") << u"w"_s << u"ガイド"_s << QStringList{entry(u"a.txt"_s, 4)};
+    QTest::newRow("kana: りんご") << u"k"_s << u"りんご"_s << QStringList{entry(u"b.txt"_s, 1)};
+    QTest::newRow("case: abc") << u"c"_s << u"abc"_s << QStringList{entry(u"a.txt"_s, 2), entry(u"a.txt"_s, 3)};
+    QTest::newRow("regex: both words") << u"r"_s << u"東京都(庁|内)"_s
+        << QStringList{entry(u"b.txt"_s, 2), entry(u"b.txt"_s, 3)};
+}
+
+void TstForm1Options::folder_search_finds_every_form()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, phrase);
+    QFETCH(QStringList, entries);
+    Window w;
+    w.write(u"work/a.txt"_s, cp932(u"ＡＢＣ\r\nABC\r\nabc\r\nｶﾞｲﾄﾞ\r\n"_s));
+    w.write(u"work/b.txt"_s, cp932(u"リンゴ\r\n東京都庁\r\n東京都内\r\n"_s));
+    w.open();
+    choose(w, options);
+    w.text1()->setText(phrase);
+    QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
+    QCOMPARE(w.entries(), entries);
+    QCOMPARE(w.messages(), QStringList{u"検索を終了しました"_s});
+}
+
+void TstForm1Options::jump_selects_the_original_units()
+{
+    Window w;
+    w.write(u"work/a.txt"_s, cp932(u"前の行\r\n案内ｶﾞｲﾄﾞです\r\n"_s));
+    w.open();
+    choose(w, u"w"_s);
+    w.file1()->set_selected(0);
+    w.text1()->setText(u"ガイド"_s);
+    QTest::mouseClick(w.button("Command1"), Qt::LeftButton);
+    QCOMPARE(w.entries(), QStringList{entry(u"a.txt"_s, 2)});
+    click_row(w, 0);
+    QCOMPARE(w.text2()->textCursor().selectedText(), u"ｶﾞｲﾄﾞ"_s);
+    QCOMPARE(w.text2()->textCursor().selectionStart(), 2);
+}
+
+void TstForm1Options::invalid_pattern_searches_nothing()
+{
+    Window w;
+    w.write(u"work/a.txt"_s, "(\r\n");
+    w.open();
+    choose(w, u"r"_s);
+    w.file1()->set_selected(0);
+    w.text1()->setText(u"("_s);
+    for (const char *button : {"Command1", "Command3"}) {
+        w.asked.clear();
+        w.form->hit_list()->append(u"old.txt"_s, 9);
+        QTest::mouseClick(w.button(button), Qt::LeftButton);
+        QCOMPARE(w.messages().size(), 1);
+        QVERIFY2(w.messages()[0].startsWith(u"正規表現が正しくありません: "_s), qPrintable(w.messages()[0]));
+        QVERIFY(w.messages()[0].size() > u"正規表現が正しくありません: "_s.size());
+        QCOMPARE(w.entries(), QStringList());
+        QVERIFY(w.button("Command1")->isEnabled());
+        QVERIFY(w.button("Command3")->isEnabled());
+        QVERIFY(w.button("Command4")->isEnabled());
+    }
+}
+
+void TstForm1Options::giving_up_goes_on_with_the_next_file()
+{
+    Window w;
+    w.write(u"work/a.txt"_s, QByteArray(2000, 'a') + "\r\naab\r\n");
+    w.write(u"work/b.txt"_s, "xx\r\naab\r\n");
+    w.open();
+    choose(w, u"r"_s);
+    w.text1()->setText(u"(?:a|aa){1,22}[bc]"_s);
+    QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
+    QCOMPARE(w.entries(), QStringList{entry(u"b.txt"_s, 2)});
+    QCOMPARE(w.messages().size(), 2);
+    QVERIFY2(w.messages()[0].contains(u"a.txt の 1 行目"_s), qPrintable(w.messages()[0]));
+    QCOMPARE(w.messages()[1], u"検索を終了しました"_s);
+}
+
+void TstForm1Options::status_bar_shows_the_options()
+{
+    Window w;
+    w.open();
+    QLabel *status2 = w.form->frame()->findChild<QLabel *>(u"Status2"_s);
+    QVERIFY(status2);
+    QCOMPARE(status2->text(), QString());
+    choose(w, u"wr"_s);
+    QCOMPARE(status2->text(), u"全角半角無視・正規表現"_s);
+    choose(w, u"ck"_s);
+    QCOMPARE(status2->text(), u"大小文字無視・かなカナ無視"_s);
+    // Look at it: the status bar, and the menu with its items.
+    QCoreApplication::processEvents();
+    QVERIFY(status2->isVisible());
+    QVERIFY(status2->width() >= status2->sizeHint().width());
+    if (qEnvironmentVariableIsSet("VORNILEX_SHOTS")) {
+        w.form->frame()->grab().save(QDir::temp().filePath(u"vornilex-options.png"_s));
+        QMenu *menu = w.get<QAction>("mnucase")->associatedObjects().isEmpty()
+            ? nullptr : qobject_cast<QMenu *>(w.get<QAction>("mnucase")->associatedObjects().first());
+        if (menu) {
+            menu->popup(w.form->frame()->mapToGlobal(QPoint(0, 20)));
+            QCoreApplication::processEvents();
+            menu->grab().save(QDir::temp().filePath(u"vornilex-options-menu.png"_s));
+            menu->hide();
+        }
+    }
+}
+
+QTEST_MAIN(TstForm1Options)
+#include "tst_form1_options.moc"
