@@ -37,7 +37,7 @@ QSettings program_settings()
 
 }  // namespace
 
-EncodingMenu build_encoding_menu(WindowFrame &frame, QObject *owner)
+EncodingMenu build_encoding_menu(WindowFrame &frame, QObject *owner, std::function<void()> chosen_now)
 {
     EncodingMenu built;
     built.menu = frame.add_menu(QStringLiteral("文字コード"), "mnuencoding");
@@ -59,9 +59,11 @@ EncodingMenu build_encoding_menu(WindowFrame &frame, QObject *owner)
         built.menu->addAction(action);
         if (&item == &items[0])
             built.menu->addSeparator();
-        QObject::connect(action, &QAction::triggered, owner, [&item] {
+        QObject::connect(action, &QAction::triggered, owner, [&item, chosen_now] {
             set_chosen_encoding(item.encoding);
             program_settings().setValue(QLatin1String(encoding_setting), QLatin1String(item.setting));
+            if (chosen_now)
+                chosen_now();
         });
     }
     set_chosen_encoding(chosen->encoding);

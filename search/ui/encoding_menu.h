@@ -5,6 +5,8 @@
 // remembered value that names no item is ignored.
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -20,8 +22,9 @@ struct EncodingMenu {
 };
 
 // Builds the menu, checks the remembered choice and makes it the reads' (chosen_encoding).
-// Choosing an item applies and remembers it.
-EncodingMenu build_encoding_menu(WindowFrame &frame, QObject *owner);
+// Choosing an item applies and remembers it, then calls `chosen` (the reads see the new
+// choice by then).
+EncodingMenu build_encoding_menu(WindowFrame &frame, QObject *owner, std::function<void()> chosen);
 
 // The settings key of the remembered choice, and the values it takes.
 inline constexpr char encoding_setting[] = "reading/encoding";

@@ -220,7 +220,7 @@ void Form1::build_menus()
     connect(m_search_menu.mnusub, &QAction::toggled, this,
             [](bool on) { remember_flag(subfolders_key, on); });
     connect(m_search_menu.mnustop, &QAction::triggered, this, &Form1::stop_search);
-    m_encoding_menu = build_encoding_menu(*m_frame, this);
+    m_encoding_menu = build_encoding_menu(*m_frame, this, [this] { show_page_again(); });
 }
 
 void Form1::build_list1_menu()
@@ -552,7 +552,7 @@ void Form1::command1_click()
 {
     const QPointer<Form1> self(this);
     const auto gone = [&] { return !self || m_closed; };
-    m_text2->clear();
+    clear_view();
     m_hits->clear();
     const QString phrase = m_text1->text();
     if (phrase.isEmpty()) {
@@ -784,51 +784,46 @@ void Form1::enable_search_buttons(bool enabled)
 void Form1::first_page()
 {
     m_flglist = 0;
-    m_text2->clear();
+    clear_view();
     if (!pump())
         return;
-    const QString path = page_path(0, m_dir1->path(), m_file1->selected_name(), QString());
-    show_view(read_window(m_drives, path, 1, 31, 30).text);
+    show_page({1, 31, 30});
     m_label2->setText(QStringLiteral("1"));
 }
 
 void Form1::line_up()
 {
-    m_text2->clear();
+    clear_view();
     if (!pump())
         return;
     const QString caption = m_label2->text();
     const std::optional<double> top = top_line(caption);
     const double t = top.value_or(0);
-    const QString path = shown_file_path();
-    show_view(read_window(m_drives, path, t - 1, t + 9, t + 10).text);
+    show_page({t - 1, t + 9, t + 10});
     if (top && t > 1)
         m_label2->setText(format_number(caption_value(caption).value_or(t) - 1));
 }
 
 void Form1::line_down()
 {
-    m_text2->clear();
+    clear_view();
     if (!pump())
         return;
     const QString caption = m_label2->text();
     const std::optional<double> top = top_line(caption);
     const double t = top.value_or(0);
-    const QString path = shown_file_path();
-    const PageWindow window = read_window(m_drives, path, t + 1, t + 11, t + 10);
-    show_view(window.text);
+    const PageWindow window = show_page({t + 1, t + 11, t + 10});
     if (top && t < double(window.count))
         m_label2->setText(format_number(caption_value(caption).value_or(t) + 1));
 }
 
 void Form1::go_to_line()
 {
-    m_text2->clear();
+    clear_view();
     if (!pump())
         return;
     const double n = leading_number(m_text3->text());
-    const QString path = shown_file_path();
-    show_view(read_window(m_drives, path, n, n + 10, n + 10).text);
+    show_page({n, n + 10, n + 10});
     m_label2->setText(format_number(n));
 }
 
@@ -867,7 +862,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 void Form1::list1_click()
 {
     m_flglist = 1;
-    m_text2->clear();
+    clear_view();
     if (!pump())
         return;
     const QString entry = list1_selected_text();
@@ -877,9 +872,11 @@ void Form1::list1_click()
         return;
     const double k = double(hit->line);
     m_label2->setText(QString::number(hit->line));
-    const QString path = page_path(1, m_dir1->path(), QString(), entry);
-    const QString view_text = read_window(m_drives, path, k, k + 10, k + 10).text;
-    show_view(view_text);
+    select_phrase(show_page({k, k + 10, k + 10, true}).text);
+}
+
+void Form1::select_phrase(const QString &view_text)
+{
     QString unused_reason;
     const std::optional<PhraseMatcher> matcher =
         PhraseMatcher::make(m_text1->text(), m_search_menu.options(), &unused_reason);
@@ -892,6 +889,35 @@ void Form1::list1_click()
                            QTextCursor::KeepAnchor);
         m_text2->setTextCursor(cursor);
     }
+}
+
+void Form1::clear_view()
+{
+    m_text2->clear();
+    m_page.reset();
+}
+
+PageWindow Form1::show_page(const PageLines &lines)
+{
+    // The file list's selection or the hit entry's file, whichever flglist names.
+    const PageWindow window = read_window(m_drives, shown_file_path(), lines.from, lines.to, lines.stop);
+    show_view(window.text);
+    m_page = lines;
+    return window;
+}
+
+// The reads have changed (the menu 文字コード): the page shown is read anew, the same
+// lines of the same file, as the page moves read it; Label2 keeps its top line. Nothing
+// pumps here, so a search that runs meanwhile finds the window as it left it, and a file
+// it is inside goes on in the format it began with.
+void Form1::show_page_again()
+{
+    if (m_closed || !m_page)
+        return;
+    const PageLines lines = *m_page;
+    const PageWindow window = show_page(lines);
+    if (lines.jump)
+        select_phrase(window.text);
 }
 
 void Form1::show_view(const QString &view_text)

@@ -23,6 +23,7 @@
 #include "desktop_open.h"
 #include "drive_map.h"
 #include "message_box.h"
+#include "page_view.h"
 #include "encoding_menu.h"
 #include "search_menu.h"
 #include "start_path.h"
@@ -149,6 +150,22 @@ private:
     QString shown_file_path() const;
     void show_view(const QString &view_text);
 
+    // The lines a page shows (read_window's from, to and stop), and whether the phrase is
+    // selected in them, as after a jump.
+    struct PageLines {
+        double from = 0;
+        double to = 0;
+        double stop = 0;
+        bool jump = false;
+    };
+    // Reads the lines from the page view's file (shown_file_path) and shows them.
+    PageWindow show_page(const PageLines &lines);
+    void clear_view();
+    // Shows the page on view again, read as the reads now go.
+    void show_page_again();
+    // Selects the phrase's first occurrence in the view, as the jump does.
+    void select_phrase(const QString &view_text);
+
     WindowFrame *m_frame = nullptr;   // owned: deleted with this window
     SearchMenu m_search_menu;
     QAction *m_mnuopen = nullptr;         // List1's context menu: 開く
@@ -166,6 +183,7 @@ private:
     MessageHandler m_ask;
     UrlOpener m_open_url;
     qint16 m_flglist = 0;   // the page view's source, 0 or 1
+    std::optional<PageLines> m_page;   // the lines Text2 shows; none while it is cleared
     bool m_closed = false;  // the window has been closed: running operations stop
     QHash<QChar, QString> m_drive_folders;   // each drive's current folder, as a desktop keeps it
 
