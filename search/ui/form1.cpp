@@ -314,7 +314,9 @@ void Form1::build_controls()
     // Created in tab order.
     m_drive1 = new DriveList(m_drives, start[0], this);
     named(m_drive1, "Drive1", QStringLiteral("ドライブ"), twips_rect(240, 120, 1695, 300));
-    m_file1 = new FileList(m_drives, start, this);
+    // Listed with the load's pattern at once: the start folder is read once, not first
+    // for every file and again at the load.
+    m_file1 = new FileList(m_drives, start, this, file_pattern);
     named(m_file1, "File1", QStringLiteral("ファイル一覧"), twips_rect(240, 1920, 1695, 2250));
     new FormatTip(m_file1, m_drives);
     m_dir1 = new DirList(m_drives, start, this);
@@ -386,7 +388,9 @@ void Form1::set_url_opener(UrlOpener opener)
 void Form1::start_up()
 {
     const QPointer<Form1> self(this);
-    m_file1->set_pattern(file_pattern);
+    // File1 was built with this pattern and has read its folder with it since.
+    if (m_file1->pattern() != file_pattern)
+        m_file1->set_pattern(file_pattern);
     const StartFolders starts = start_folders(m_program_folder);
     // Opening the folder runs the folder change, and with it the first page, in here.
     m_dir1->set_path(starts.directory_list);

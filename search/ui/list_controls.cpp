@@ -181,8 +181,10 @@ void DirList::mouseDoubleClickEvent(QMouseEvent *event)
 
 // ---- File1 ----
 
-FileList::FileList(const DriveMap &drives, const QString &start, QWidget *parent)
-    : QListWidget(parent), m_drives(&drives), m_path(normal_folder_path(start).value_or(start))
+FileList::FileList(const DriveMap &drives, const QString &start, QWidget *parent,
+                   const QString &pattern)
+    : QListWidget(parent), m_drives(&drives), m_path(normal_folder_path(start).value_or(start)),
+      m_pattern(pattern)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);

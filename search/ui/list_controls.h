@@ -74,7 +74,9 @@ private:
 class FileList : public QListWidget {
     Q_OBJECT
 public:
-    FileList(const DriveMap &drives, const QString &start, QWidget *parent = nullptr);
+    // Lists `start` with `pattern` ("*", every file, unless given).
+    FileList(const DriveMap &drives, const QString &start, QWidget *parent = nullptr,
+             const QString &pattern = QStringLiteral("*"));
 
     QString pattern() const { return m_pattern; }
     void set_pattern(const QString &pattern);   // reads the folder again
