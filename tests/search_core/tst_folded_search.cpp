@@ -3,6 +3,7 @@
 #include "text_decoder.h"
 
 #include <QElapsedTimer>
+#include <cstring>
 #include <QStringEncoder>
 
 using namespace search;
@@ -213,10 +214,13 @@ void TstFoldedSearch::file_hits_agree_with_testing_every_line()
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (m.find(lines[i]).found())
             expected.append(i + 1);
-    for (const auto &[name, encoding] : {std::pair("f.txt", "Shift_JIS"), std::pair("u.txt", "UTF-8")}) {
-        QByteArray bytes;
+    for (const auto &[name, encoding] : {std::pair("f.txt", "Shift_JIS"), std::pair("u.txt", "UTF-8"),
+                                         std::pair("w.txt", "UTF-16LE")}) {
+        const bool wide = std::strcmp(encoding, "UTF-16LE") == 0;
+        QByteArray bytes = wide ? QByteArray("\xFF\xFE") : QByteArray();
         for (const QString &line : lines)
-            bytes += QStringEncoder(encoding).encode(line) + "\r\n";
+            bytes += QStringEncoder(encoding).encode(line + (wide ? u"\r\n"_s : QString()))
+                + (wide ? "" : "\r\n");
         QVERIFY(m_fixture.write(name, bytes));
         Lines got;
         const FoldedFileResult result = search_file(m_fixture.drives(), u"C:\\"_s, QString::fromLatin1(name), m,
