@@ -10,6 +10,13 @@ if(PROJECT_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The sanitizer and fuzz builds exist to run and report: a finding's stack needs function
+# names, files and lines, which line tables (-g1) give, and no debugger session needs the
+# full types and variables of -g, which cost much of those builds' compile and link time.
+if(PROJECT_SANITIZE OR PROJECT_FUZZ)
+    add_compile_options(-g1)
+endif()
+
 # add_qt_test(name LIBS lib... [SOURCES extra.cpp...] [TIMEOUT s]): one Qt Test executable
 # built from <name>.cpp, registered with ctest, run on the offscreen platform.
 function(add_qt_test name)
@@ -20,6 +27,11 @@ function(add_qt_test name)
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
+    endif()
+    # Sanitized code runs several times slower, and its tests run while the fuzz build
+    # compiles beside them: the limit is for a hang, not for a slow machine.
+    if(PROJECT_SANITIZE)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     endif()
     # Settings a window reads come from a folder of the test's own, never the user's.
     set_tests_properties(${name} PROPERTIES

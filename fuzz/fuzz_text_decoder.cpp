@@ -65,9 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString theirs = reference.decode(bytes);
         // Code page 932 differs from the codec in the control codes it rotates.
         const bool controls = std::any_of(b, b + bytes.size(), [](unsigned char c) { return c == 0x1A || c == 0x1C || c == 0x7F; });
-        // An odd last byte of UTF-16 is U+FFFD here, and no error there.
+        // Qt's UTF-16 codec passes a lone surrogate on, which is U+FFFD here. An odd last
+        // byte of UTF-16 is U+FFFD here, and no error there; so is a lone
+        // byte 80..A0 in EUC-JP, which the codec takes as a C1 control code.
         const bool odd = search::unit_size(e) == 2 && bytes.size() % 2;
-        if (!reference.hasError() && !theirs.contains(QChar(u'\uFFFD')) && !(e == Encoding::Cp932 && controls) && !odd)
+        const bool c1 = e == Encoding::EucJp && std::any_of(b, b + bytes.size(), [](unsigned char c) {
+            return (c >= 0x80 && c <= 0xA0 && c != 0x8E && c != 0x8F) || c == 0xFF;
+        });
+        if (!reference.hasError() && !theirs.contains(QChar(u'\uFFFD')) && !(e == Encoding::Cp932 && controls) && !odd
+            && !c1 && theirs.isValidUtf16())
             fuzz::check(ours == theirs, "valid text decodes as Qt's codec does");
 
         // Three pieces, cut where the input says.

@@ -24,7 +24,8 @@ WINDOWS = {
     "Form1 (Vornilex)": {
         "tab": ["Drive1", "File1", "Dir1", "Text1", "Command1", "Command3", "Command4",
                 "List1", "Text2", "Command2", "Command5", "Command6", "Text3"],
-        "labels": ["Label1", "Label2"],
+        "labels": ["Label1", "Label2", "Status1"],   # Status1: the status bar's text
+        "menu items": ["サブフォルダも検索", "検索を中止"],
     },
     "Form1 (Quellatto)": {
         "tab": ["Text1", "Command1", "Text2", "Command2", "Text4"],
@@ -136,9 +137,11 @@ def check_window(title, window):
                   and bool(obj.name), f"{title}: {name} has no Japanese name")
             check(obj.getState().contains(pyatspi.STATE_FOCUSABLE),
                   f"{title}: {name} takes no keyboard focus")
-    items = [o.name for o in walk(window) if o.getRoleName() in ("menu", "menu item")]
+    items = [o.name for o in walk(window) if o.getRoleName() in ("menu", "menu item", "check menu item")]
     if items:
         print(f"  menus: {' | '.join(items)}")
+    for caption in design.get("menu items", []):
+        check(caption in items, f"{title}: no menu item {caption}")
     return controls
 
 
@@ -179,7 +182,7 @@ def press_with_keyboard(window, control):
 
 def menu_item(window, caption):
     for obj in walk(window):
-        if obj.getRoleName() == "menu item" and obj.name == caption:
+        if obj.getRoleName() in ("menu item", "check menu item") and obj.name == caption:
             return obj
     return None
 
@@ -241,6 +244,23 @@ def check_vornilex():
     entries = [obj.name for obj in walk(controls["List1"]) if obj.getRoleName() == "list item"]
     print(f"  List1 reads: {entries}")
     check(entries and all("行目に見つかりました" in e for e in entries), "List1 holds no hit entry")
+
+    status = controls.get("Status1")
+    status_text = (text_of(status) or status.name) if status else ""
+    print(f"  status bar reads {status_text!r}")
+    check("件" in (status_text or ""), "the status bar does not tell the search's hits")
+
+    item = menu_item(window, "サブフォルダも検索")
+    if item:
+        states = item.getState()
+        print(f"  menu item サブフォルダも検索: role={item.getRoleName()!r} "
+              f"checkable={states.contains(pyatspi.STATE_CHECKABLE)} checked={states.contains(pyatspi.STATE_CHECKED)}")
+        check(not states.contains(pyatspi.STATE_CHECKED), "サブフォルダも検索 is checked at first")
+    item = menu_item(window, "検索を中止")
+    if item:
+        enabled = item.getState().contains(pyatspi.STATE_ENABLED)
+        print(f"  menu item 検索を中止: enabled={enabled} (only while a search runs)")
+        check(not enabled, "検索を中止 is enabled while nothing runs")
 
     print("  keyboard: 犬 in Text1, space on Command1: the notice is read, Enter closes it")
     set_text(controls["Text1"], "犬")

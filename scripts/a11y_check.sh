@@ -38,6 +38,8 @@ pids+=($!)
 
 # Qt exposes its widgets on the bus when asked to, without a screen reader running.
 export DISPLAY=":$n" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=C.UTF-8
+# The programs remember menu check marks: in a configuration folder of the check's own.
+export XDG_CONFIG_HOME="$scratch/config"
 export NO_AT_BRIDGE=0 ROOT build scratch
 dbus-run-session -- bash -c '
     status=0

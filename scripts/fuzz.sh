@@ -28,26 +28,35 @@ fuzz_seeds() {
 # fuzz_run ROOT SECONDS [TARGET...]: runs each target (all by default) for SECONDS from
 # its seeds (fuzz/seeds/<target>.txt) plus what earlier runs found (build-fuzz/corpus/
 # <target>, kept between runs). A crash leaves its input in build-fuzz/crashes/ and
-# makes the status non-zero.
+# makes the status non-zero. A libFuzzer run is one process on one processor, so the
+# targets run in groups of as many as there are processors (FUZZ_JOBS); each still has
+# its whole SECONDS.
 fuzz_run() {
     local root=$1 seconds=$2; shift 2
-    local dir=$root/build-fuzz targets=("$@") failed=0 t
+    local dir=$root/build-fuzz targets=("$@") failed=0 jobs=${FUZZ_JOBS:-$(nproc)} i t
     if [ ${#targets[@]} -eq 0 ]; then
         mapfile -t targets < "$dir/fuzz/targets.txt"
     fi
     mkdir -p "$dir/crashes"
-    for t in "${targets[@]}"; do
-        mkdir -p "$dir/corpus/$t"
-        fuzz_seeds "$root/fuzz/seeds/$t.txt" "$dir/seeds/$t"
-        echo "fuzz: $t for ${seconds}s" >&2
-        if ! ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-            "$dir/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-                -print_final_stats=0 -artifact_prefix="$dir/crashes/$t-" \
-                "$dir/corpus/$t" "$dir/seeds/$t" > "$dir/fuzz-$t.log" 2>&1; then
-            echo "fuzz: $t FAILED; its log: $dir/fuzz-$t.log" >&2
-            tail -n 40 "$dir/fuzz-$t.log" >&2
-            failed=1
-        fi
+    for ((i = 0; i < ${#targets[@]}; i += jobs)); do
+        local group=("${targets[@]:i:jobs}") pids=()
+        for t in "${group[@]}"; do
+            mkdir -p "$dir/corpus/$t"
+            fuzz_seeds "$root/fuzz/seeds/$t.txt" "$dir/seeds/$t"
+            echo "fuzz: $t for ${seconds}s" >&2
+            ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+                "$dir/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+                    -print_final_stats=0 -artifact_prefix="$dir/crashes/$t-" \
+                    "$dir/corpus/$t" "$dir/seeds/$t" > "$dir/fuzz-$t.log" 2>&1 &
+            pids+=($!)
+        done
+        for ((t = 0; t < ${#pids[@]}; t++)); do
+            if ! wait "${pids[t]}"; then
+                echo "fuzz: ${group[t]} FAILED; its log: $dir/fuzz-${group[t]}.log" >&2
+                tail -n 40 "$dir/fuzz-${group[t]}.log" >&2
+                failed=1
+            fi
+        done
     done
     return $failed
 }

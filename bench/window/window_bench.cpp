@@ -6,6 +6,9 @@
 //   window_bench page-click FILE FROM REPS OUT     the ▼ click from top line FROM - 1 (the view
 //                                                  then starts at FROM) vs read_window; the
 //                                                  view's text goes to OUT as UTF-8
+//   window_bench esc-stop FILE REPS                Esc during 検索 of FILE (a long file): from the
+//                                                  moment the key is pressed to the end of the
+//                                                  run (the closing message), vs 0.1 s
 //   window_bench measure-click TEXT CHOSEN REPS [MODE]
 //                                                  Quellatto's 測定 click on the UTF-8 file TEXT
 //                                                  in Text1 (mode MODE, スペース有り if none) vs
@@ -51,6 +54,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -241,6 +245,44 @@ int folder_click(const char *dir, const QString &phrase, int reps)
                 static_cast<long long>(names.size()), static_cast<long long>(list->count()),
                 static_cast<long long>(hits.size()), int(same), status_kib("VmHWM:"));
     return same ? 0 : 1;
+}
+
+// Esc pressed while 検索 reads a long file, at a moment the run does not choose: the key
+// is due a fixed time into the run, and reaches the window at its next pause for events,
+// as a person's key does. The time is from when it was due to the closing message.
+int esc_stop(const char *path, int reps)
+{
+    const QFileInfo file(QFile::decodeName(absolute(path)));
+    SearchWindow w(QFile::encodeName(file.absolutePath()));
+    const int row = int(w.names().indexOf(file.fileName()));
+    if (row < 0) {
+        std::fprintf(stderr, "%s is not in the file list\n", path);
+        return 2;
+    }
+    w.file1->set_selected(row);
+    auto *text1 = control<QLineEdit>(w.form.get(), "Text1");
+    text1->setText(QStringLiteral("zzqqxxyy"));   // not in the file: the search reads on
+    auto *command1 = control<QPushButton>(w.form.get(), "Command1");
+    constexpr double due_after = 0.05;
+
+    std::vector<double> latencies;
+    std::vector<double> searched;   // seconds the run read before the stop
+    bool stopped = true;
+    for (int i = 0; i <= reps; ++i) {
+        w.message.clear();
+        const double started = wall_now();
+        QTimer::singleShot(int(due_after * 1000), text1, [text1] { QTest::keyClick(text1, Qt::Key_Escape); });
+        command1->click();
+        stopped = stopped && w.message == QStringLiteral("検索を中止しました");
+        if (i == 0)
+            continue;   // the warm-up reads the file into the page cache
+        latencies.push_back(w.message_at - (started + due_after));
+        searched.push_back(w.message_at - started);
+    }
+    std::printf("esc_s=%.6f esc_max_s=%.6f run_s=%.6f stopped=%d peak_kib=%ld\n", median(latencies),
+                *std::max_element(latencies.begin(), latencies.end()), median(searched), int(stopped),
+                status_kib("VmHWM:"));
+    return stopped ? 0 : 1;
 }
 
 int page_click(const char *path, double from, int reps, const char *out)
@@ -531,6 +573,7 @@ int usage()
 {
     std::fputs("usage: window_bench folder-click DIR PHRASE REPS\n"
                "       window_bench page-click FILE FROM REPS OUT\n"
+               "       window_bench esc-stop FILE REPS\n"
                "       window_bench measure-click TEXT CHOSEN REPS [MODE]\n"
                "       window_bench keystroke TEXT REPS\n"
                "       window_bench paste TEXT REPS\n"
@@ -545,6 +588,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows read the user's remembered options: the benchmark runs the designed
+    // defaults, in a configuration folder of its own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
     const QByteArray verb = argc > 1 ? argv[1] : "";
     if (verb == "folder-click" && argc == 5)
@@ -552,6 +599,8 @@ int main(int argc, char **argv)
     if (verb == "page-click" && argc == 6)
         return page_click(argv[2], search::leading_number(QString::fromUtf8(argv[3])),
                           std::max(1, atoi(argv[4])), argv[5]);
+    if (verb == "esc-stop" && argc == 4)
+        return esc_stop(argv[2], std::max(1, atoi(argv[3])));
     if (verb == "measure-click" && (argc == 5 || argc == 6))
         return measure_click(argv[2], QString::fromUtf8(argv[3]), std::max(1, atoi(argv[4])),
                              counter::Mode(argc == 6 ? std::clamp(atoi(argv[5]), 0, 8) : 0));

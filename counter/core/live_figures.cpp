@@ -14,15 +14,68 @@ namespace counter {
 
 namespace {
 
-// The bytes each UTF-16 unit takes in code page 932: 1 or 2, or 0 where it has no
-// encoding (it is then written as one "?"). Read off Qt's "Shift_JIS" codec, which is the
-// code page 932 that the rest of Quellatto's world decodes with.
-class Cp932Widths {
+// Units that always stand alone as one grapheme cluster, and that no following unit of
+// the same kind joins: ASCII and Latin-1, and the kana, kanji, CJK punctuation and
+// full-width forms that make up nearly all Japanese text. Left out are the combining
+// sound marks (U+3099, U+309A, U+FF9E, U+FF9F), the ideographic tone marks (U+302A to
+// U+302F), surrogates, and everything else, which goes to the full rules.
+bool stands_alone(char16_t c)
+{
+    return c < 0x300 || (c >= 0x3000 && c <= 0x3029) || (c >= 0x3030 && c <= 0x3098)
+        || (c >= 0x309B && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF)
+        || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF9D)
+        || (c >= 0xFFE0 && c <= 0xFFEE);
+}
+
+// What each UTF-16 unit adds to a line's figures, one byte a unit, so that counting a
+// line is one table look-up a unit: its bytes in code page 932 (0 where it has no
+// encoding: it is then written as one "?"), its bytes in UTF-8, whether it is a blank,
+// whether it stands alone as a cluster, and whether it is a surrogate. The code page 932
+// widths are read off Qt's "Shift_JIS" codec, which is the code page 932 that the rest of
+// Quellatto's world decodes with.
+class UnitTable {
 public:
-    Cp932Widths()
+    static constexpr std::uint8_t sjis_mask = 0x03;
+    static constexpr int utf8_shift = 2;              // 2 bits: 1 to 3
+    static constexpr std::uint8_t blank = 0x10;
+    static constexpr std::uint8_t alone = 0x20;
+    static constexpr std::uint8_t surrogate = 0x40;
+
+    UnitTable()
     {
-        for (char16_t c = 0; c < 0x80; ++c)
-            m_width[c] = 1;   // the lower half is ASCII, control codes included
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            const char16_t u = char16_t(c);
+            std::uint8_t e = std::uint8_t((c < 0x80 ? 1 : c < 0x800 ? 2 : 3) << utf8_shift);
+            if (c < 0x80)
+                e |= 1;   // the lower half of code page 932 is ASCII, control codes included
+            if (u == u' ' || u == u'\u3000')
+                e |= blank;
+            if (stands_alone(u))
+                e |= alone;
+            if (QChar::isSurrogate(c))
+                e |= surrogate;
+            m_entry[c] = e;
+        }
+        read_cp932();
+    }
+
+    static const UnitTable &get()
+    {
+        static const UnitTable table;   // built at the first line counted
+        return table;
+    }
+
+    std::uint8_t operator[](char16_t c) const { return m_entry[c]; }
+
+private:
+    void set_sjis(char16_t c, int width)
+    {
+        if ((m_entry[c] & sjis_mask) == 0)
+            m_entry[c] = std::uint8_t(m_entry[c] | width);
+    }
+
+    void read_cp932()
+    {
         QStringDecoder codec("Shift_JIS", QStringDecoder::Flag::Stateless);
         if (!codec.isValid())
             return;
@@ -33,7 +86,7 @@ public:
             const QString s = codec.decode(QByteArrayView(&byte, 1));
             if (is_character(s)) {
                 single[b] = s[0].unicode();
-                m_width[single[b]] = 1;
+                set_sjis(single[b], 1);
             }
         }
 
@@ -58,43 +111,20 @@ public:
             for (int trail = first_trail; trail < 256; ++trail) {
                 const QStringView piece = pieces[at++];
                 // One character, and not the lead byte read alone with the trail dropped.
-                if (piece.size() == 1 && is_character(piece) && piece[0] != single[lead]
-                    && m_width[piece[0].unicode()] == 0)
-                    m_width[piece[0].unicode()] = 2;
+                if (is_character(piece) && piece[0] != single[lead])
+                    set_sjis(piece[0].unicode(), 2);
             }
         }
     }
 
-    static const Cp932Widths &get()
-    {
-        static const Cp932Widths widths;   // built at the first line that needs it
-        return widths;
-    }
-
-    int operator[](char16_t c) const { return m_width[c]; }
-
-private:
     // The codec writes U+FFFD, or U+001A, for what it cannot decode.
     static bool is_character(QStringView s)
     {
         return s.size() == 1 && s[0] != QChar::ReplacementCharacter && s[0] != u'\x1A';
     }
 
-    std::array<std::uint8_t, 65536> m_width{};
+    std::array<std::uint8_t, 65536> m_entry{};
 };
-
-// Units that always stand alone as one grapheme cluster, and that no following unit of
-// the same kind joins: ASCII and Latin-1, and the kana, kanji, CJK punctuation and
-// full-width forms that make up nearly all Japanese text. Left out are the combining
-// sound marks (U+3099, U+309A, U+FF9E, U+FF9F), the ideographic tone marks (U+302A to
-// U+302F), surrogates, and everything else, which goes to the full rules.
-bool stands_alone(char16_t c)
-{
-    return c < 0x300 || (c >= 0x3000 && c <= 0x3029) || (c >= 0x3030 && c <= 0x3098)
-        || (c >= 0x309B && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF)
-        || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF9D)
-        || (c >= 0xFFE0 && c <= 0xFFEE);
-}
 
 qint64 count_clusters(QStringView line)
 {
@@ -137,35 +167,39 @@ LineFigures line_figures(QStringView line)
     const qsizetype n = line.size();
     const char16_t *p = line.utf16();
     f.characters = n;
-    const Cp932Widths *cp932 = nullptr;   // an ASCII line never needs the table
-    bool all_alone = true;
-    qint64 blanks = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c < 0x80) {
-            blanks += c == u' ';
-            ++f.sjis_bytes;
-            ++f.utf8_bytes;
-            continue;
-        }
-        blanks += c == u'\u3000';
-        all_alone = all_alone && stands_alone(c);
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-            // One character outside the basic plane: four bytes, or one "?".
-            ++i;
-            f.utf8_bytes += 4;
-            ++f.sjis_bytes;
-            continue;
-        }
-        // A lone surrogate is written as U+FFFD, or as "?".
-        f.utf8_bytes += c < 0x800 ? 2 : 3;
-        if (!cp932)
-            cp932 = &Cp932Widths::get();
-        const int width = (*cp932)[c];
-        f.sjis_bytes += width == 0 ? 1 : width;
+    if (n == 0) {
+        f.rows = 1;
+        return f;
     }
+    const UnitTable &table = UnitTable::get();
+    qint64 blanks = 0, sjis = 0, utf8 = 0;
+    std::uint8_t all = 0xFF;   // the flags every unit has
+    std::uint8_t any = 0;      // the flags some unit has
+    for (qsizetype i = 0; i < n; ++i) {
+        const std::uint8_t e = table[p[i]];
+        const int width = e & UnitTable::sjis_mask;
+        sjis += width == 0 ? 1 : width;
+        utf8 += (e >> UnitTable::utf8_shift) & 3;
+        blanks += (e & UnitTable::blank) != 0;
+        all &= e;
+        any |= e;
+    }
+    if (any & UnitTable::surrogate) {
+        // A pair is one character outside the basic plane: four bytes in UTF-8 (counted
+        // as 3 + 3 above) and one "?" in code page 932 (counted as 1 + 1). A lone
+        // surrogate is written as U+FFFD, three bytes, or as "?".
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            if (QChar::isHighSurrogate(p[i]) && QChar::isLowSurrogate(p[i + 1])) {
+                utf8 -= 2;
+                sjis -= 1;
+                ++i;
+            }
+        }
+    }
+    f.sjis_bytes = sjis;
+    f.utf8_bytes = utf8;
     f.non_blanks = n - blanks;
-    f.clusters = all_alone ? n : count_clusters(line);
+    f.clusters = (all & UnitTable::alone) ? n : count_clusters(line);
     f.rows = std::max<qint64>(1, ceil_div(f.clusters, manuscript_columns));
     return f;
 }

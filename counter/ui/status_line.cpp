@@ -1,5 +1,6 @@
 #include "status_line.h"
 
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -27,9 +28,9 @@ private:
 StatusLine::StatusLine(QTextDocument *document, QWidget *parent)
     : QLabel(parent), m_document(document), m_sums(std::make_shared<LineFigures>())
 {
-    // The line wraps between figures rather than being cut off at the window's edge.
-    setWordWrap(true);
     setTextFormat(Qt::PlainText);
+    // Paints its whole area itself: the status bar beneath need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(document, &QTextDocument::contentsChange, this, &StatusLine::recount);
     recount(0, 0, document->characterCount());
 }
@@ -42,10 +43,32 @@ void StatusLine::recount(int position, int /*removed*/, int added)
     // paragraph whose figures are replaced drops its old ones from the sums.
     QTextBlock block = m_document->findBlock(position);
     const QTextBlock last = m_document->findBlock(position + added);
-    for (; block.isValid(); block = block.next()) {
-        block.setUserData(new ParagraphFigures(m_sums, line_figures(block.text())));
-        if (block == last)
-            break;
+    const auto set_figures = [this](QTextBlock &b, QStringView text) {
+        b.setUserData(new ParagraphFigures(m_sums, line_figures(text)));
+    };
+
+    // An edit that brings most of the text (a paste, a text written back) reads it in one
+    // piece: asking each of a few hundred thousand paragraphs for its text costs more.
+    constexpr int large_edit = 1 << 16;
+    if (added >= large_edit && 2 * qint64(added) >= m_document->characterCount()) {
+        const QString raw = m_document->toRawText();
+        qsizetype from = block.position();
+        for (; block.isValid(); block = block.next()) {
+            const qsizetype length = block.length() - 1;
+            if (from + length <= raw.size())
+                set_figures(block, QStringView(raw).sliced(from, length));
+            else
+                set_figures(block, block.text());
+            from += length + 1;
+            if (block == last)
+                break;
+        }
+    } else {
+        for (; block.isValid(); block = block.next()) {
+            set_figures(block, block.text());
+            if (block == last)
+                break;
+        }
     }
     show_figures();
 }
@@ -58,6 +81,59 @@ TextFigures StatusLine::figures() const
 void StatusLine::show_figures()
 {
     setText(status_line(figures()));
+}
+
+}  // namespace counter
+
+namespace counter {
+
+void StatusLine::paintEvent(QPaintEvent * /*event*/)
+{
+    // The figures are the pieces between full-width blanks; each is drawn word by word,
+    // so that a new number lays out its digits alone and the captions stay laid out.
+    const QStringView line = text();
+    std::vector<std::pair<qsizetype, qsizetype>> figures;   // [first word, end) of each
+    qsizetype word = 0;
+    for (QStringView figure : line.split(u'\u3000')) {
+        const qsizetype first = word;
+        for (QStringView w : figure.split(u' ')) {
+            if (qsizetype(m_pieces.size()) <= word)
+                m_pieces.emplace_back();
+            QStaticText &piece = m_pieces[std::size_t(word++)];
+            if (piece.text() != w) {
+                piece.setText(w.toString());
+                piece.setTextFormat(Qt::PlainText);
+                piece.prepare(QTransform(), font());
+            }
+        }
+        figures.emplace_back(first, word);
+    }
+
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(backgroundRole()));
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    const QFontMetrics metrics = fontMetrics();
+    const int space = metrics.horizontalAdvance(u' ');
+    const int gap = metrics.horizontalAdvance(u'\u3000');
+    const int row_height = metrics.lineSpacing();
+    QPoint at = area.topLeft();
+    for (const auto &[first, end] : figures) {
+        int width = -space;
+        for (qsizetype w = first; w < end; ++w)
+            width += qCeil(m_pieces[std::size_t(w)].size().width()) + space;
+        // Wrapping before a figure that would cross the edge, never inside one.
+        if (at.x() > area.left() && at.x() + width > area.right()) {
+            at.setX(area.left());
+            at.ry() += row_height;
+        }
+        for (qsizetype w = first; w < end; ++w) {
+            const QStaticText &piece = m_pieces[std::size_t(w)];
+            painter.drawStaticText(at, piece);
+            at.rx() += qCeil(piece.size().width()) + space;
+        }
+        at.rx() += gap - space;
+    }
 }
 
 }  // namespace counter

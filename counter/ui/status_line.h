@@ -7,11 +7,16 @@
 // paragraphs that QTextDocument::contentsChange names; a paragraph that goes away takes
 // its figures out of the sums as its user data is deleted. So a keystroke costs the
 // length of its line, whatever the length of the text.
+//
+// The label's text is the whole line, as the accessibility bus reads it. It is drawn
+// piece by piece, each figure on one row, the pieces wrapping as the width needs.
 #include "live_figures.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QStaticText>
 #include <memory>
+#include <vector>
 
 class QTextDocument;
 
@@ -25,6 +30,9 @@ public:
 
     TextFigures figures() const;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void recount(int position, int removed, int added);
     void show_figures();
@@ -33,6 +41,9 @@ private:
     // The sums of the figures that the paragraphs carry. Shared with them: a paragraph's
     // figures may outlive this line when the document is deleted after it.
     std::shared_ptr<LineFigures> m_sums;
+    // The figures as drawn, one laid-out piece for each, between the full-width blanks
+    // of the text: a keystroke lays out again only the pieces whose numbers changed.
+    std::vector<QStaticText> m_pieces;
 };
 
 }  // namespace counter

@@ -132,6 +132,17 @@ void quellatto()
     save(form2, u"quellatto-compare"_s);
     form2->close();
 
+    // The aligned comparison: two characters inserted, one replaced.
+    counter::QuellattoWindow *aligned = counter::create_window(counter::WindowKind::Comparison);
+    aligned->show();
+    settle(aligned);
+    control<QAction>(aligned, "mnualign")->trigger();
+    type_box(aligned, "Text1", u"今日は晴れ、明日は雨。"_s);
+    type_box(aligned, "Text2", u"今日は良く晴れ、明日も雨。"_s);
+    click(aligned, "Command1");
+    save(aligned, u"quellatto-compare-aligned"_s);
+    aligned->close();
+
     // The conversion, 全角・半角 chosen, after its first click (half width to full).
     counter::QuellattoWindow *form3 = counter::create_window(counter::WindowKind::CaseConversion);
     form3->show();

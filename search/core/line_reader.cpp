@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace search {
 
@@ -61,9 +62,34 @@ qsizetype end_of_last_crlf(const char *data, qsizetype size)
 
 namespace {
 
-// LF bytes in [data, data + size), sixteen lanes at a time as count_crlf does.
+// LF bytes in [data, data + size), thirty-two lanes at a time where the processor has
+// them, sixteen otherwise, counted as count_crlf counts.
+__attribute__((target("avx2"))) qint64 count_lf_wide(const char *data, qsizetype size)
+{
+    qint64 count = 0;
+    qsizetype i = 0;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    while (i + 32 <= size) {
+        __m256i lanes = zero;
+        for (int round = 0; round < 255 && i + 32 <= size; ++round, i += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
+            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(a, lf));
+        }
+        const __m256i sums = _mm256_sad_epu8(lanes, zero);
+        count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2)
+            + _mm256_extract_epi64(sums, 3);
+    }
+    for (; i < size; ++i)
+        count += data[i] == '\n';
+    return count;
+}
+
 qint64 count_lf(const char *data, qsizetype size)
 {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        return count_lf_wide(data, size);
     qint64 count = 0;
     qsizetype i = 0;
     const __m128i lf = _mm_set1_epi8('\n');
@@ -237,7 +263,11 @@ qsizetype LineEnds::held(const char *data, qsizetype size) const
 }
 
 ReadBuffer::ReadBuffer(TextFile &file, qsizetype capacity, const TextFormat &format)
-    : m_file(file), m_bytes(size_t(std::max<qsizetype>(capacity, 16))), m_mark(format.mark), m_ends(format)
+    : m_file(file),
+      m_capacity(std::max<qsizetype>(capacity, 16)),
+      m_bytes(new char[size_t(m_capacity)]),
+      m_mark(format.mark),
+      m_ends(format)
 {
 }
 
@@ -248,14 +278,14 @@ void ReadBuffer::refill(qsizetype consumed)
     if (consumed > 0) {
         if (!m_ends.settled()) {
             if (consumed >= unit)
-                m_cr_before = m_ends.is_cr(m_bytes.data() + consumed - unit);
+                m_cr_before = m_ends.is_cr(m_bytes.get() + consumed - unit);
             m_unsettled = std::max<qsizetype>(m_unsettled - consumed, 0);
         }
-        std::memmove(m_bytes.data(), m_bytes.data() + consumed, size_t(m_size - consumed));
+        std::memmove(m_bytes.get(), m_bytes.get() + consumed, size_t(m_size - consumed));
         m_size -= consumed;
     }
     while (!m_at_end && m_size < capacity()) {
-        const qint64 n = m_file.read(m_bytes.data() + m_size, capacity() - m_size);
+        const qint64 n = m_file.read(m_bytes.get() + m_size, capacity() - m_size);
         if (n < 0)
             m_failed = true;
         if (n <= 0)
@@ -265,7 +295,7 @@ void ReadBuffer::refill(qsizetype consumed)
         if (m_mark > 0 && (m_size >= m_mark || m_at_end)) {
             // The byte order mark is no part of the first line.
             const qsizetype skip = std::min(m_mark, m_size);
-            std::memmove(m_bytes.data(), m_bytes.data() + skip, size_t(m_size - skip));
+            std::memmove(m_bytes.get(), m_bytes.get() + skip, size_t(m_size - skip));
             m_size -= skip;
             m_mark = 0;
         }
@@ -273,7 +303,7 @@ void ReadBuffer::refill(qsizetype consumed)
     if (!m_ends.settled()) {
         // Look at each byte once: from the first unit not yet looked at.
         const qsizetype from = m_unsettled - m_unsettled % unit;
-        m_ends.settle(m_bytes.data(), m_size, from, m_cr_before);
+        m_ends.settle(m_bytes.get(), m_size, from, m_cr_before);
         m_unsettled = m_size - m_size % unit;
     }
 }

@@ -17,6 +17,7 @@
 #include "text_format.h"
 #include <QStringView>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
     explicit LineEnds(const TextFormat &format);
 
     int unit() const { return m_unit; }
+    LineEndRule rule() const { return m_rule; }
     bool settled() const { return m_rule != LineEndRule::FirstLineEnd; }
 
     // Settles the rule at the first LF in [data + from, data + size): the CR before it may
@@ -75,9 +77,9 @@ public:
     explicit ReadBuffer(TextFile &file, qsizetype capacity = default_read_buffer,
                         const TextFormat &format = designed_format);
 
-    const char *data() const { return m_bytes.data(); }
+    const char *data() const { return m_bytes.get(); }
     qsizetype size() const { return m_size; }          // bytes held, from data()
-    qsizetype capacity() const { return qsizetype(m_bytes.size()); }
+    qsizetype capacity() const { return m_capacity; }
     bool at_end() const { return m_at_end; }           // no byte will come after these
     bool failed() const { return m_failed; }           // a read failed (the file then reads as ended)
 
@@ -89,7 +91,10 @@ public:
 
 private:
     TextFile &m_file;
-    std::vector<char> m_bytes;   // capacity bytes; [0, m_size) hold file bytes in order
+    qsizetype m_capacity;
+    // capacity bytes, left uninitialised (a file is mostly small, the buffer not);
+    // [0, m_size) hold file bytes in order
+    std::unique_ptr<char[]> m_bytes;
     qsizetype m_size = 0;
     bool m_at_end = false;
     bool m_failed = false;

@@ -1,6 +1,7 @@
 #include "paced_search.h"
 
 #include "file_path.h"
+#include "line_reader.h"
 
 namespace search {
 
@@ -14,7 +15,13 @@ PacedSearchResult search_file_paced(const DriveMap &drives, const QString &folde
         result.file.not_found = true;
         return result;
     }
+    // A file that fits in one read is searched whole: the run pauses before it, and a
+    // pause inside it too would only let events run twice for nothing. Only a long file
+    // pauses inside.
+    TextFile &opened = *file;
     file->set_before_read([&] {
+        if (opened.bytes_read() < default_read_buffer)
+            return true;
         if (!result.stopped && !keep_going())
             result.stopped = true;
         return !result.stopped;

@@ -16,7 +16,8 @@ struct PacedSearchResult {
     bool stopped = false;    // keep_going answered false: the file was not read to its end
 };
 
-// search_file, asking `keep_going` before each read. After a stop `on_hit` is not called
+// search_file, asking `keep_going` before each read after the file's first buffer (a file
+// that one read takes whole is searched without a question). After a stop `on_hit` is not called
 // again, so a sink that belongs to a window that went away meanwhile is never touched.
 PacedSearchResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
                                     const QString &phrase, const LineSink &on_hit,

@@ -1,5 +1,6 @@
 #include "search.h"
 
+#include "byte_finder.h"
 #include "file_path.h"
 #include "hit_test.h"
 #include "line_reader.h"
@@ -181,6 +182,7 @@ void search_bytes(LineReader &reader, const PhraseTest &test, Encoding encoding,
     const QStringView phrase = test.phrase();
     LineMatcher matcher(test, encoding);
     const qsizetype plen = bytes.size();
+    const ByteFinder finder(bytes);
     qsizetype pos = reader.position();   // start of the current line; a character boundary
     qsizetype scan = pos;                // no candidate starts in [pos, scan)
     // Bytes past a boundary that telling it may need: a character's length, less one,
@@ -211,10 +213,10 @@ void search_bytes(LineReader &reader, const PhraseTest &test, Encoding encoding,
             const qsizetype tail = size - ends.held(d + line_scan, size - line_scan);
             const qsizetype limit = line_end >= 0 ? line_end : tail;
             while (!hit && scan + plen <= limit) {
-                const void *found = memmem(d + scan, size_t(limit - scan), bytes.constData(), size_t(plen));
+                const char *found = finder.find(d + scan, limit - scan);
                 if (!found)
                     break;
-                const qsizetype at = static_cast<const char *>(found) - d;
+                const qsizetype at = found - d;
                 sync = step_to_boundary(encoding, d, size, sync, at);
                 if (sync == at) {
                     candidate.clear();
@@ -251,11 +253,9 @@ void search_bytes(LineReader &reader, const PhraseTest &test, Encoding encoding,
         const qsizetype size = buffer.size();
         if (pos >= size && buffer.at_end())
             return;
-        const void *found = scan + plen <= size
-            ? memmem(d + scan, size_t(size - scan), bytes.constData(), size_t(plen))
-            : nullptr;
+        const char *found = scan + plen <= size ? finder.find(d + scan, size - scan) : nullptr;
         if (found) {
-            const qsizetype hit = static_cast<const char *>(found) - d;
+            const qsizetype hit = found - d;
             // Lines that end before the unit the candidate starts in.
             const qsizetype before = pos + align(hit - pos);
             c.lines += ends.count(d + pos, before - pos);

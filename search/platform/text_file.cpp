@@ -1,11 +1,12 @@
 #include "text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
+#include <memory>
 
 namespace search {
 
@@ -41,6 +42,7 @@ std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &pa
 TextFile::TextFile(TextFile &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_before_read(std::move(other.m_before_read)),
+      m_bytes_read(other.m_bytes_read),
       m_stopped(other.m_stopped)
 {
 }
@@ -52,6 +54,7 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
         m_before_read = std::move(other.m_before_read);
+        m_bytes_read = other.m_bytes_read;
         m_stopped = other.m_stopped;
     }
     return *this;
@@ -78,8 +81,10 @@ qint64 TextFile::read(char *buffer, qint64 size)
     }
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer, size_t(size));
-        if (n >= 0)
+        if (n >= 0) {
+            m_bytes_read += n;
             return n;
+        }
         if (errno == EINTR)
             continue;
         // After a failure the file reads as ended.
@@ -110,16 +115,33 @@ qint64 TextFile::read_at(qint64 offset, char *buffer, qint64 size) const
 TextFormat read_format(const TextFile &file)
 {
     // The detection window is read apart from the sequential reading: the first read of
-    // a search or a view then stays as it was, and only this window is read twice.
-    std::vector<char> head(static_cast<size_t>(detection_window));
-    const qint64 n = file.read_at(0, head.data(), detection_window);
+    // a search or a view then stays as it was, and only this window is read twice. Its
+    // first few KiB settle most files; the rest is read only when they do not.
+    constexpr qsizetype first_part = 2 * judged_bytes;
+    // Left uninitialised: only what the reads fill is looked at.
+    const std::unique_ptr<char[]> head(new char[size_t(detection_window)]);
+    qint64 n = file.read_at(0, head.get(), first_part);
     if (n < 0)
         return designed_format;
-    const QByteArrayView bytes(head.data(), qsizetype(n));
-    const bool whole = n < detection_window;
-    if (const std::optional<Encoding> chosen = chosen_encoding())
-        return format_with_encoding(bytes, whole, *chosen);
-    return detect_format(bytes, whole);
+    const std::optional<Encoding> chosen = chosen_encoding();
+    auto format_of = [&](qint64 size, bool whole) {
+        const QByteArrayView bytes(head.get(), qsizetype(size));
+        return chosen ? format_with_encoding(bytes, whole, *chosen) : detect_format(bytes, whole);
+    };
+    if (n < first_part)
+        return format_of(n, true);   // the whole file
+    // The first part decides alone when it holds the first LF and all the judged bytes.
+    const TextFormat format = format_of(n, false);
+    const char *text = head.get() + format.mark;
+    const qsizetype text_size = qsizetype(n) - format.mark;
+    const auto *non_ascii = std::find_if(text, text + text_size, [](char c) { return uchar(c) >= 0x80; });
+    const bool encoding_known = chosen || format.mark > 0 || non_ascii - text + judged_bytes <= text_size;
+    if (format.line_ends != LineEndRule::FirstLineEnd && encoding_known)
+        return format;
+    n = file.read_at(0, head.get(), detection_window);
+    if (n < 0)
+        return designed_format;
+    return format_of(n, n < detection_window);
 }
 
 bool delete_file(const DriveMap &drives, const QString &path)

@@ -35,10 +35,14 @@ public:
     // A long read can so let other work run between two reads, and be stopped there.
     void set_before_read(std::function<bool()> before_read);
 
+    // The bytes that read() has handed out so far.
+    qint64 bytes_read() const { return m_bytes_read; }
+
 private:
     explicit TextFile(int fd) : m_fd(fd) {}
     int m_fd = -1;   // owned descriptor; -1 once moved from
     std::function<bool()> m_before_read;   // empty: every read goes ahead
+    qint64 m_bytes_read = 0;               // the sum of read()'s counts
     bool m_stopped = false;                // m_before_read said stop: reads give 0
 };
 

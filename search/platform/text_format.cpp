@@ -89,6 +89,11 @@ Encoding encoding_of_content(QByteArrayView head, bool whole)
         ++p;
     if (p == end)
         return Encoding::Cp932;   // ASCII reads the same in every encoding
+    // The judged bytes: a sequence cut where they end may go on after them.
+    if (end - p > judged_bytes) {
+        end = p + judged_bytes;
+        whole = false;
+    }
     if (reads_as_utf8(p, end, whole))
         return Encoding::Utf8;
     if (reads_as_euc_jp(p, end, whole))

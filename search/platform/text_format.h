@@ -6,9 +6,10 @@
 // The rule, in order:
 //   - a byte order mark decides: EF BB BF is UTF-8, FF FE UTF-16LE, FE FF UTF-16BE; the
 //     mark is no part of the first line;
-//   - otherwise the first `detection_window` bytes decide: valid UTF-8 that holds at least
-//     one multi-byte character is UTF-8; EUC-JP only on strong evidence (valid EUC-JP that
-//     holds kana, which code page 932 text never spells); anything else is code page 932,
+//   - otherwise the `judged_bytes` from the first non-ASCII byte in the first
+//     `detection_window` bytes decide: valid UTF-8 (which then holds a multi-byte
+//     character) is UTF-8; EUC-JP only on strong evidence (valid EUC-JP that holds kana,
+//     which code page 932 text never spells); anything else, and ASCII, is code page 932,
 //     the designed reading.
 // Lines: the first line end of the file decides. CR LF first, or no LF at all: lines end
 // at CR LF only. A lone LF first: every LF ends a line, a CR just before it included.
@@ -38,8 +39,11 @@ struct TextFormat {
 // The designed reading: code page 932, CR LF, no mark.
 inline constexpr TextFormat designed_format{};
 
-// Bytes from the start of a file that detection looks at, at most.
+// Bytes from the start of a file that detection looks at, at most: for the first non-ASCII
+// byte and the first LF.
 inline constexpr qsizetype detection_window = 64 * 1024;
+// Bytes from the first non-ASCII byte on that the encoding is judged by.
+inline constexpr qsizetype judged_bytes = 4096;
 
 // The format of a file whose first bytes are `head` (at most detection_window of them;
 // `whole` when they are the whole file). The line end rule stays FirstLineEnd when

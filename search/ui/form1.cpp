@@ -8,6 +8,7 @@
 #include "hit_entry.h"
 #include "hit_list_model.h"
 #include "list_controls.h"
+#include "format_tip.h"
 #include "paced_search.h"
 #include "page_view.h"
 #include "remembered_options.h"
@@ -51,9 +52,12 @@ const QString file_pattern = QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
 const QString program_title = QStringLiteral("Vornilex");
 const QString subfolders_key = QStringLiteral("search/subfolders");
 
-// A frame at 60 Hz: the status bar shows progress, and List1 new entries, at most this
-// often (and a search pauses for events inside a long file as often, m_pause_ms).
+// A frame at 60 Hz: List1 shows new entries at most this often, and a search pauses for
+// events inside a long file as often (m_pause_ms).
 constexpr qint64 frame_ms = 16;
+// The status bar's progress changes at most ten times a second: a person reads no more,
+// and each repaint shapes its text anew, which a search of small files feels.
+constexpr qint64 progress_ms = 100;
 
 // The one drop the window takes: a single local folder or file.
 QByteArray dropped_path(const QMimeData *mime)
@@ -216,6 +220,7 @@ void Form1::build_menus()
     connect(m_search_menu.mnusub, &QAction::toggled, this,
             [](bool on) { remember_flag(subfolders_key, on); });
     connect(m_search_menu.mnustop, &QAction::triggered, this, &Form1::stop_search);
+    m_encoding_menu = build_encoding_menu(*m_frame, this);
 }
 
 void Form1::build_list1_menu()
@@ -241,7 +246,9 @@ void Form1::build_list1_menu()
         m_mnuopen->setEnabled(entry);
         m_mnuopenfolder->setEnabled(entry);
         m_mnucopy->setEnabled(entry);
-        QMenu menu(this);
+        // No parent: the window may be closed and destroyed while the menu is open (a
+        // search runs its events), and the menu on this stack must not go with it.
+        QMenu menu;
         menu.addActions({m_mnuopen, m_mnuopenfolder});
         menu.addSeparator();
         menu.addAction(m_mnucopy);
@@ -309,6 +316,7 @@ void Form1::build_controls()
     named(m_drive1, "Drive1", QStringLiteral("ドライブ"), twips_rect(240, 120, 1695, 300));
     m_file1 = new FileList(m_drives, start, this);
     named(m_file1, "File1", QStringLiteral("ファイル一覧"), twips_rect(240, 1920, 1695, 2250));
+    new FormatTip(m_file1, m_drives);
     m_dir1 = new DirList(m_drives, start, this);
     named(m_dir1, "Dir1", QStringLiteral("フォルダ一覧"), twips_rect(240, 480, 1695, 1350));
     m_text1 = new QLineEdit(this);
@@ -645,6 +653,9 @@ void Form1::command3_click()
     std::pair<QString, SearchOptions> refused;   // the last pattern that did not compile
     // Searches one file; false when the window went away meanwhile.
     const auto search_one = [&](const QString &folder, const QString &name, const QString &shown_name) {
+        // A stop that came in the pause before this file: the file is not begun.
+        if (run.stopped())
+            return true;
         // The phrase box and the options may change during the run: read for each file.
         // A pattern that no longer compiles is told once, and the last good one goes on.
         const QString typed = m_text1->text();
@@ -756,11 +767,11 @@ void Form1::end_run(const SearchRun &run)
     m_frame->set_status_text(summary_text(figures, run.elapsed_ms(), run.stopped()));
 }
 
-// At most once a frame: a repaint of the status bar after every file would cost the
-// folder search more than small files take to search.
+// Paced (progress_ms): a repaint of the status bar after every file would cost the folder
+// search more than small files take to search.
 void Form1::show_progress(bool now)
 {
-    if (!m_run || (!now && m_since_progress.isValid() && m_since_progress.elapsed() < frame_ms))
+    if (!m_run || (!now && m_since_progress.isValid() && m_since_progress.elapsed() < progress_ms))
         return;
     m_since_progress.start();
     RunFigures figures = m_run->figures;

@@ -23,6 +23,7 @@
 #include "desktop_open.h"
 #include "drive_map.h"
 #include "message_box.h"
+#include "encoding_menu.h"
 #include "search_menu.h"
 #include "start_path.h"
 
@@ -77,8 +78,9 @@ public:
     // Whether a search runs now (either kind), and the stop (Esc, 検索を中止).
     bool search_running() const { return m_run != nullptr; }
     void stop_search();
-    // How long a search reads on between two pauses for events (a frame by default;
-    // tests pause at every read, so that what happens inside a file is not left to time).
+    // How long a search reads on between two pauses for events (a frame by default; a
+    // file pauses only after its first buffer). 0 pauses before every later read: tests
+    // do, so that what happens inside a file is not left to time.
     void set_pause_interval_ms(qint64 ms) { m_pause_ms = ms; }
 
     // Where the page view's file comes from: 0 File1's selection, 1 List1's entry.
@@ -157,6 +159,7 @@ private:
     QElapsedTimer m_since_pump;           // since pending events last ran
     qint64 m_pause_ms = 16;               // a search pauses for events at most this often
     QElapsedTimer m_since_progress;       // since the status bar last showed progress
+    EncodingMenu m_encoding_menu;
 
     DriveMap m_drives;
     QString m_program_folder;

@@ -54,6 +54,7 @@ private slots:
     void empty_window_shows_zeros();
     void written_back_and_cleared_text_counts();
     void figures_follow_any_edits();
+    void large_pastes_count_as_small_edits();
     void measure_takes_kept_counts();
     void status_line_lies_below_client_area();
 };
@@ -148,6 +149,33 @@ void TstStatusLine::figures_follow_any_edits()
     }
     set_box(window, "Text1", u"end"_s);
     QCOMPARE(window->status_line()->figures(), counter::text_figures(u"end"_s));
+}
+
+void TstStatusLine::large_pastes_count_as_small_edits()
+{
+    // A paste of most of the text is read in one piece: into an empty box, into the middle
+    // of a text, and over a selection that ends inside a line.
+    QString lines;
+    for (int i = 0; i < 6000; ++i)
+        lines += QString(i % 23, QChar(u'あ' + i % 50)) + (i % 7 ? u" 👍🏽\r\n"_s : u"\r\n"_s);
+    Form1 *window = show_new<Form1>();
+    QPlainTextEdit *edit = text1(window);
+    edit->insertPlainText(lines);
+    QCOMPARE(window->status_line()->figures(), counter::text_figures(box(window, "Text1")));
+
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(1000);
+    cursor.setPosition(1500, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    edit->insertPlainText(lines + u"tail"_s);
+    QCOMPARE(window->status_line()->figures(), counter::text_figures(box(window, "Text1")));
+
+    QTextCursor::MoveOperation moves[] = {QTextCursor::End, QTextCursor::Start};
+    for (QTextCursor::MoveOperation move : moves) {
+        edit->moveCursor(move);
+        edit->insertPlainText(lines + lines);
+        QCOMPARE(window->status_line()->figures(), counter::text_figures(box(window, "Text1")));
+    }
 }
 
 void TstStatusLine::measure_takes_kept_counts()

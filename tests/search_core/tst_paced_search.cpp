@@ -1,4 +1,4 @@
-// The window's search of one file: asked before every read, stopped at its word.
+// The window's search of one file: asked before every read after the first, stopped at its word.
 #include "fixture.h"
 #include "paced_search.h"
 
@@ -9,6 +9,7 @@ class TstPacedSearch : public QObject {
 private slots:
     void stops_at_the_read_it_is_told_data();
     void stops_at_the_read_it_is_told();
+    void file_of_one_read_never_asks();
     void file_that_cannot_be_opened();
     void reads_each_format_as_search_file_does();
 };
@@ -19,10 +20,11 @@ void TstPacedSearch::stops_at_the_read_it_is_told_data()
     QTest::addColumn<QList<qint64>>("hits");
     QTest::addColumn<bool>("stopped");
 
-    // Three reads of 256 KiB: a hit on the first line and on the last.
+    // Reads of 256 KiB: a hit on the first line and on the last. The first read is never
+    // asked about; the first question comes before the second read.
     QTest::newRow("never stopped: the whole file, as search_file reads it") << 0 << QList<qint64>{1, 60002} << false;
-    QTest::newRow("stopped before the first read: nothing") << 1 << QList<qint64>{} << true;
-    QTest::newRow("stopped at the second read: the hits of the first only") << 2 << QList<qint64>{1} << true;
+    QTest::newRow("stopped at the second read: the hits of the first only") << 1 << QList<qint64>{1} << true;
+    QTest::newRow("stopped at the third read: still the first's only") << 2 << QList<qint64>{1} << true;
 }
 
 void TstPacedSearch::stops_at_the_read_it_is_told()
@@ -53,6 +55,21 @@ void TstPacedSearch::stops_at_the_read_it_is_told()
     QVERIFY(!result.file.read_error);
     QCOMPARE(asked_after_stop, 0);   // once told to stop, it asks no more
     QVERIFY(reads >= (stopped ? stop_at_read : 2));
+}
+
+// A file that one read takes whole never asks: the run has just paused before it.
+void TstPacedSearch::file_of_one_read_never_asks()
+{
+    Fixture f;
+    QVERIFY(f.write("small.txt", "x\r\nneedle\r\n"));
+    bool asked = false;
+    QList<qint64> found;
+    const search::PacedSearchResult result = search::search_file_paced(
+        f.drives(), u"C:\\"_s, u"small.txt"_s, u"needle"_s, [&](qint64 line) { found << line; },
+        [&] { asked = true; return false; });
+    QCOMPARE(found, QList<qint64>{2});
+    QVERIFY(!result.stopped);
+    QVERIFY(!asked);
 }
 
 void TstPacedSearch::file_that_cannot_be_opened()

@@ -20,6 +20,8 @@ class TstTextFormats : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(m_fixture.valid()); }
+    void read_format_looks_at_the_detection_window_data();
+    void read_format_looks_at_the_detection_window();
     void lines_data();
     void lines();
     void wave_dash_family_data();
@@ -49,6 +51,31 @@ static long peak_rss_kib()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+void TstTextFormats::read_format_looks_at_the_detection_window_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray prose = encoded("UTF-8", u"ひらがなとカタカナの行\n"_s).repeated(400);
+    QTest::newRow("short file") << prose.left(100);
+    QTest::newRow("UTF-8, LF near the start") << prose;
+    QTest::newRow("first non-ASCII byte past the first part") << QByteArray(9000, 'a') + prose;
+    QTest::newRow("first LF past the first part") << QByteArray(9000, 'a') + "\n" + prose;
+    QTest::newRow("no LF in the window") << QByteArray(70000, 'a') + prose;
+    QTest::newRow("bad bytes past the judged bytes") << prose + "\x82\xa0";
+    QTest::newRow("bad bytes among the judged bytes") << prose.left(3000) + "\x82\xa0" + prose;
+    QTest::newRow("UTF-16 mark, LF past the first part")
+        << "\xff\xfe" + encoded("UTF-16LE", QString(5000, u'x') + u"\n"_s);
+}
+
+void TstTextFormats::read_format_looks_at_the_detection_window()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(m_fixture.write("f.txt", bytes));
+    std::optional<TextFile> file = open_file(m_fixture);
+    QVERIFY(file);
+    const QByteArray window = bytes.left(detection_window);
+    QCOMPARE(read_format(*file), detect_format(window, bytes.size() < detection_window));
 }
 
 void TstTextFormats::lines_data()

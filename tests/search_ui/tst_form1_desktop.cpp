@@ -4,6 +4,7 @@
 // window tests).
 #include "form1_fixture.h"
 #include "hit_entry.h"
+#include "program_start.h"
 #include "window_frame.h"
 
 #include <QAction>
@@ -87,6 +88,7 @@ private slots:
     void start_path_data();
     void start_path();
     void drop_opens_folder();
+    void program_started_on_a_path();
 
     void context_menu_opens_and_copies();
 };
@@ -121,9 +123,11 @@ void TstForm1Desktop::frame_around_designed_client_area()
     QCOMPARE(frame->height(), menu_height + 383 + frame->status_bar()->height());
 
     // The menu 検索: サブフォルダも検索 off at first, 検索を中止 only while a run goes on.
+    // The menus left to right: 検索, then 文字コード (how files read).
     const QList<QAction *> menus = frame->menu_bar()->actions();
-    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), u"検索"_s);
+    QCOMPARE(menus[1]->text(), u"文字コード"_s);
     QStringList items;
     for (QAction *item : menus[0]->menu()->actions())
         if (!item->isSeparator())
@@ -505,6 +509,33 @@ void TstForm1Desktop::drop_opens_folder()
     QDragEnterEvent refused(QPoint(200, 200), Qt::CopyAction, &text, Qt::LeftButton, {});
     QCoreApplication::sendEvent(w.form.get(), &refused);
     QVERIFY(!refused.isAccepted());
+}
+
+// The program's own start: the path opens before the window is first shown; one that
+// cannot be opened is told once the window shows.
+void TstForm1Desktop::program_started_on_a_path()
+{
+    Window w;
+    w.write(u"tree/sub/deeper/c.txt"_s, "1\r\n2\r\nneedle c\r\n");
+    const DriveMap drives = w.drives();
+    {
+        const std::unique_ptr<Form1> form =
+            start_program(drives, QFile::encodeName(w.host(u"tree/sub/deeper/c.txt"_s)));
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->findChild<DirList *>(u"Dir1"_s)->path(), u"C:\\tree\\sub\\deeper"_s);
+        QCOMPARE(form->findChild<FileList *>(u"File1"_s)->selected_name(), u"c.txt"_s);
+        QCOMPARE(form->findChild<QPlainTextEdit *>(u"Text2"_s)->toPlainText(), shown({u"1"_s, u"2"_s, u"needle c"_s}));
+    }
+    QStringList told;
+    const std::unique_ptr<Form1> form = start_program(drives, "/nonexistent/place");
+    form->set_message_handler([&](QWidget *, const MessageRequest &request) {
+        told << request.text;
+        return MessageAnswer::Ok;
+    });
+    QCOMPARE(form->findChild<DirList *>(u"Dir1"_s)->path(), u"C:\\work"_s);
+    QVERIFY(told.isEmpty());
+    form->show();
+    QTRY_COMPARE(told, QStringList{u"/nonexistent/place を開けません"_s});
 }
 
 void TstForm1Desktop::context_menu_opens_and_copies()

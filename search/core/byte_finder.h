@@ -1,0 +1,135 @@
+#pragma once
+// Finds a phrase's bytes in a buffer: the first occurrence, as memmem gives it, found
+// faster. Sixteen positions at a time test two of the phrase's bytes at their distance
+// apart, chosen to be rare in Japanese and English text; only where both match is the
+// whole phrase compared. Two rare bytes a fixed distance apart almost never meet by
+// chance, so the scan runs at memory speed whatever the text.
+#include <QByteArray>
+#include <cstring>
+#include <emmintrin.h>
+#include <immintrin.h>
+
+namespace search {
+
+class ByteFinder {
+public:
+    explicit ByteFinder(const QByteArray &needle) : m_needle(needle)
+    {
+        const qsizetype n = needle.size();
+        if (n < 2)
+            return;
+        // The rarest byte, then the rarest other one, as far from it as can be: two bytes
+        // of one common character would meet wherever that character stands. The pair is
+        // tested in the order the bytes stand.
+        qsizetype a = 0;
+        for (qsizetype i = 1; i < n; ++i)
+            if (rank(uchar(needle[i])) < rank(uchar(needle[a])))
+                a = i;
+        auto distance = [a](qsizetype i) { return i > a ? i - a : a - i; };
+        qsizetype b = a == 0 ? 1 : 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i == a)
+                continue;
+            const int r = rank(uchar(needle[i])), best = rank(uchar(needle[b]));
+            if (r < best || (r == best && distance(i) > distance(b)))
+                b = i;
+        }
+        m_first = std::min(a, b);
+        m_second = std::max(a, b);
+    }
+
+    // The first occurrence in [data, data + size), or nullptr.
+    const char *find(const char *data, qsizetype size) const
+    {
+        const qsizetype n = m_needle.size();
+        if (n < 2 || size < n)
+            return static_cast<const char *>(
+                memmem(data, size_t(size), m_needle.constData(), size_t(n)));
+        static const bool wide = __builtin_cpu_supports("avx2");
+        const char *p = data;
+        if (wide && !find_wide(data, size, &p))
+            return p;
+        return find_narrow(p, data + size - p);
+    }
+
+private:
+    // Thirty-two positions at a time, where the processor has them: false with the
+    // occurrence in *found when there is one; otherwise true with the position to go on
+    // from, fewer than thirty-two positions before the end.
+    __attribute__((target("avx2"))) bool find_wide(const char *data, qsizetype size, const char **found) const
+    {
+        const qsizetype n = m_needle.size();
+        const __m256i first = _mm256_set1_epi8(m_needle[m_first]);
+        const __m256i second = _mm256_set1_epi8(m_needle[m_second]);
+        const char *p = data;
+        const char *last = data + size - n;
+        while (p + 31 <= last) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_first));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_second));
+            unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, first),
+                                                                            _mm256_cmpeq_epi8(y, second))));
+            while (mask) {
+                const char *at = p + __builtin_ctz(mask);
+                if (std::memcmp(at, m_needle.constData(), size_t(n)) == 0) {
+                    *found = at;
+                    return false;
+                }
+                mask &= mask - 1;
+            }
+            p += 32;
+        }
+        *found = p;
+        return true;
+    }
+
+    const char *find_narrow(const char *data, qsizetype size) const
+    {
+        const qsizetype n = m_needle.size();
+        if (size < n)
+            return nullptr;
+        const __m128i first = _mm_set1_epi8(m_needle[m_first]);
+        const __m128i second = _mm_set1_epi8(m_needle[m_second]);
+        const char *p = data;
+        // Positions p .. p + 15 start a candidate when the phrase fits from each.
+        const char *last = data + size - n;   // the last position a phrase can start at
+        while (p + 15 <= last) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m_first));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m_second));
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, first),
+                                                                      _mm_cmpeq_epi8(y, second))));
+            while (mask) {
+                const char *at = p + __builtin_ctz(mask);
+                if (std::memcmp(at, m_needle.constData(), size_t(n)) == 0)
+                    return at;
+                mask &= mask - 1;
+            }
+            p += 16;
+        }
+        return static_cast<const char *>(
+            memmem(p, size_t(data + size - p), m_needle.constData(), size_t(n)));
+    }
+
+    // How common a byte is in Japanese and English text: lower is rarer.
+    static int rank(unsigned char b)
+    {
+        if (b >= 0xE3 && b <= 0xE9)
+            return 250;   // UTF-8 leads of kana and the common kanji
+        if (b == ' ' || b == 0x00)
+            return 240;   // blanks, and the high byte of UTF-16's ASCII
+        if (b == 0x82 || b == 0x83 || b == 0x30)
+            return 220;   // code page 932 kana rows; UTF-16 kana's high byte
+        if (b >= 'a' && b <= 'z') {
+            static constexpr char common[] = "etaoinshrdlucmfwypvbgkjqxz";   // by frequency
+            return 150 + 2 * int(26 - (std::strchr(common, b) - common));
+        }
+        if (b >= 0x80)
+            return 100;   // continuation and trail bytes: spread over many values
+        return 150;
+    }
+
+    QByteArray m_needle;
+    qsizetype m_first = 0;
+    qsizetype m_second = 1;
+};
+
+}  // namespace search
