@@ -650,7 +650,8 @@ void Form1::command3_click()
         if (self)
             self->m_run = nullptr;
     });
-    std::pair<QString, SearchOptions> refused;   // the last pattern that did not compile
+    // The last pattern that did not compile, with its options.
+    std::optional<std::pair<QString, SearchOptions>> refused;
     // Searches one file; false when the window went away meanwhile.
     const auto search_one = [&](const QString &folder, const QString &name, const QString &shown_name) {
         // A stop that came in the pause before this file: the file is not begun.
@@ -661,14 +662,14 @@ void Form1::command3_click()
         const QString typed = m_text1->text();
         const SearchOptions chosen = m_search_menu.options();
         if ((typed != matcher->phrase() || chosen != matcher->options())
-            && !(typed == refused.first && chosen == refused.second)) {
+            && refused != std::pair(typed, chosen)) {
             std::optional<PhraseMatcher> now = prepare_phrase(typed);
             if (gone())
                 return false;
             if (now)
                 matcher = std::move(now);
             else
-                refused = {typed, chosen};
+                refused = std::pair(typed, chosen);
         }
         const PacedFoldedResult result = search_file_paced(
             m_drives, folder, name, *matcher, [&](qint64 line) { m_hits->append(shown_name, line); },
