@@ -8,7 +8,11 @@ For each window it finds every control by its accessible description (its design
 text, and checks that each control has a Japanese name (labels excepted: their text is
 what is read). Then it walks the tab order with the Tab key, presses buttons with the
 space key, and reads the results back, so every button is shown to be reachable and
-usable from the keyboard.
+usable from the keyboard. Quellatto's menus beyond the design open from buttons at the
+menu bar's left end: each is looked for by description and read by its caption, opened
+with Alt and its letter, its radio items read with their check marks, one of them chosen
+from the keyboard, and the window's result read back. What the bus does not show of
+them is printed as a known gap, which does not fail the check.
 
     a11y_check.py vornilex|quellatto   exit status 0 when every check holds
 """
@@ -29,13 +33,20 @@ WINDOWS = {
     },
     "Form1 (Quellatto)": {
         "tab": ["Text1", "Command1", "Text2", "Command2", "Text4"],
-        "labels": ["Label1", "Label3"],
+        "labels": ["Label1", "Label3", "StatusLine"],
     },
-    "Form2": {"tab": ["Text1", "Command1", "Text2", "List1", "Command2"], "labels": []},
-    "Form3": {"tab": ["Text1", "Command2", "Command1", "Text2"], "labels": []},
+    "Form2": {"tab": ["Text1", "Command1", "Text2", "List1", "Command2"], "labels": [],
+              "menu buttons": ["mnuopt_opener"]},
+    "Form3": {"tab": ["Text1", "Command2", "Command1", "Text2"], "labels": [],
+              "menu buttons": ["mnukind_opener"]},
 }
 
+# The buttons that open a menu beyond the design: read and used as menu titles, so they
+# take no focus; Alt with their letter opens them.
+ALT_L = 64   # Alt_L's key code in the virtual display's keymap
+
 failures = []
+gaps = []
 
 
 def check(ok, what):
@@ -137,6 +148,14 @@ def check_window(title, window):
                   and bool(obj.name), f"{title}: {name} has no Japanese name")
             check(obj.getState().contains(pyatspi.STATE_FOCUSABLE),
                   f"{title}: {name} takes no keyboard focus")
+    for name in design.get("menu buttons", []):
+        obj = controls.get(name)
+        if obj is None:
+            gap(f"{title}: {name} is not on the bus (Qt 6.4 lists a menu bar's own menus "
+                "as its children, not the button at its end)")
+            continue
+        show(name, obj)
+        check(has_japanese(obj.name), f"{title}: {name} has no Japanese name")
     items = [o.name for o in walk(window) if o.getRoleName() in ("menu", "menu item", "check menu item")]
     if items:
         print(f"  menus: {' | '.join(items)}")
@@ -185,6 +204,52 @@ def menu_item(window, caption):
         if obj.getRoleName() in ("menu item", "check menu item") and obj.name == caption:
             return obj
     return None
+
+
+def gap(what):
+    """A part a screen reader cannot reach yet: said, and left to the summary."""
+    gaps.append(what)
+    print(f"  KNOWN GAP: {what}")
+
+
+def choose_in_side_menu(app, letter, captions, checked, chosen):
+    """Opens a side menu with Alt+letter, as a user does, and chooses the item `chosen`
+    with Down and Enter; reads its radio items and their check marks if they are on the
+    bus while it is open."""
+    pyatspi.Registry.generateKeyboardEvent(ALT_L, None, pyatspi.KEY_PRESS)
+    pyatspi.Registry.generateKeyboardEvent(ord(letter), None, pyatspi.KEY_SYM)
+    pyatspi.Registry.generateKeyboardEvent(ALT_L, None, pyatspi.KEY_RELEASE)
+    time.sleep(0.5)
+    if radio_item(app, captions[0]):
+        check_radio_items(app, captions, checked)
+    else:
+        gap(f"the items {' | '.join(captions)} are not on the bus while their menu is open "
+            "(Qt 6.4 lists no popup menu as a window of the application)")
+    for _ in range(captions.index(chosen) + 1):
+        key(DOWN)
+    key(RETURN)
+
+
+def radio_item(app, caption):
+    for obj in walk(app):
+        if obj.getRoleName().endswith("menu item") and obj.name == caption and \
+                obj.getState().contains(pyatspi.STATE_SHOWING):
+            return obj
+    return None
+
+
+def check_radio_items(app, captions, checked):
+    """Reads the open menu's items; exactly `checked` bears the check mark."""
+    marks = []
+    for caption in captions:
+        obj = radio_item(app, caption)
+        check(obj is not None, f"no menu item {caption}")
+        if obj is None:
+            continue
+        on = obj.getState().contains(pyatspi.STATE_CHECKED)
+        check(on == (caption == checked), f"{caption} {'is' if on else 'is not'} checked")
+        marks.append(f"{caption}{' (checked)' if on else ''}")
+    print(f"  menu items: {' | '.join(marks)}")
 
 
 def press_action(obj):
@@ -276,6 +341,15 @@ def check_vornilex():
     check_tab_order("Form1 (Vornilex)", window, controls)
 
 
+def compare_with_keyboard(form2, controls):
+    """Presses 比較 with the space key; gives List1's entries as read."""
+    press_with_keyboard(form2, controls["Command1"])
+    time.sleep(0.3)
+    entries = [obj.name for obj in walk(controls["List1"]) if obj.getRoleName() == "list item"]
+    print(f"  List1 reads: {entries}")
+    return entries
+
+
 def check_quellatto():
     app = wait_for(lambda: application("quellatto"), "Quellatto")
     if not app:
@@ -290,6 +364,11 @@ def check_quellatto():
     press_with_keyboard(form1, controls["Command1"])
     print(f"  Text2 reads {text_of(controls['Text2'])!r}, Label1 reads {controls['Label1'].name!r}")
     check(text_of(controls["Text2"]) == "5", "測定 did not count 5")
+    status = controls.get("StatusLine")
+    if status is not None:
+        print(f"  StatusLine reads {status.name!r}")
+        check(status.name.startswith("文字 5\u3000空白除く 4"),
+              "the status line does not read the text's figures")
 
     item = menu_item(form1, "compare")
     check(item is not None, "no menu item compare")
@@ -305,11 +384,18 @@ def check_quellatto():
     print("  keyboard: 'abc' and 'abd', space on Command1 (比較)")
     set_text(controls["Text1"], "abc")
     set_text(controls["Text2"], "abd")
-    press_with_keyboard(form2, controls["Command1"])
-    time.sleep(0.3)
-    entries = [obj.name for obj in walk(controls["List1"]) if obj.getRoleName() == "list item"]
-    print(f"  List1 reads: {entries}")
+    entries = compare_with_keyboard(form2, controls)
     check(entries == ["3 文字目の c と d が違います。"], "比較 did not list the difference")
+
+    print("  keyboard: Alt+O opens オプション; Down, Down and Enter choose ずれをそろえて比較")
+    kinds = ["位置ごとに比較", "ずれをそろえて比較"]
+    choose_in_side_menu(app, "o", kinds, kinds[0], kinds[1])
+    print("  '今日は晴れ' and '今日は良く晴れ', space on Command1 (比較)")
+    set_text(controls["Text1"], "今日は晴れ")
+    set_text(controls["Text2"], "今日は良く晴れ")
+    entries = compare_with_keyboard(form2, controls)
+    check(entries == ["4 文字目の前に 良 があります。", "4 文字目の前に く があります。"],
+          "the aligned comparison did not list the insertion")
 
     item = menu_item(form2, "case")
     check(item is not None, "no menu item case")
@@ -328,6 +414,17 @@ def check_quellatto():
     print(f"  Text2 reads {text_of(controls['Text2'])!r}, Command1 now {controls['Command1'].name!r}")
     check(text_of(controls["Text2"]) == "ABC あ1", "the conversion did not go to upper case")
 
+    print("  keyboard: Alt+K opens 変換の種類; Down three times and Enter choose ひらがな・カタカナ")
+    kinds = ["大文字・小文字", "全角・半角", "ひらがな・カタカナ"]
+    choose_in_side_menu(app, "k", kinds, kinds[0], kinds[2])
+    print(f"  Command1 now {controls['Command1'].name!r}")
+    check(controls["Command1"].name == "カタ→ひら", "Command1 does not read カタ→ひら")
+    print("  keyboard: 'リンゴジュース' in Text1, space on Command1 (カタ→ひら)")
+    set_text(controls["Text1"], "リンゴジュース")
+    press_with_keyboard(form3, controls["Command1"])
+    print(f"  Text2 reads {text_of(controls['Text2'])!r}, Command1 now {controls['Command1'].name!r}")
+    check(text_of(controls["Text2"]) == "りんごじゅーす", "the conversion did not go to hiragana")
+
 
 def main():
     which = sys.argv[1] if len(sys.argv) > 1 else ""
@@ -338,7 +435,8 @@ def main():
     else:
         print(__doc__)
         return 2
-    print(f"{which}: {'all checks hold' if not failures else f'{len(failures)} checks failed'}")
+    print(f"{which}: {'all checks hold' if not failures else f'{len(failures)} checks failed'}"
+          + (f"; {len(gaps)} known gaps" if gaps else ""))
     return 1 if failures else 0
 
 

@@ -1,6 +1,9 @@
 #include "entry_list_model.h"
 
+#include "aligned_compare.h"
 #include "compare.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -11,12 +14,49 @@ namespace {
 const QString first_piece = u" 文字目の "_s;
 const QString separator = u" と "_s;
 const QString last_piece = u" が違います。"_s;
+const QString missing_last_piece = u" がありません。"_s;
+const QString inserted_first_piece = u" 文字目の前に "_s;
+const QString inserted_last_piece = u" があります。"_s;
+const QString line_break = u"\r\n"_s;
 
-QString code_point(bool present, char16_t unit)
+// A character of an entry: one code unit, or the line break CR LF.
+struct Element {
+    char16_t unit = 0;
+    bool present = false;
+    bool is_break = false;
+};
+
+// Reads `text` as one element; false when it is none (longer, or two units but not CR LF).
+bool read_element(QStringView text, Element &element)
+{
+    if (text.isEmpty())
+        element = {};
+    else if (text.size() == 1)
+        element = {text[0].unicode(), true, false};
+    else if (text == line_break)
+        element = {u'\r', true, true};
+    else
+        return false;
+    return true;
+}
+
+QStringView element_text(const char16_t &unit, bool present, bool is_break)
+{
+    if (!present)
+        return {};
+    return is_break ? QStringView(line_break) : QStringView(&unit, 1);
+}
+
+QString code_point(char16_t unit)
+{
+    return u"U+"_s + QString::number(unit, 16).toUpper().rightJustified(4, u'0');
+}
+
+QString code_points(bool present, char16_t unit, bool is_break)
 {
     if (!present)
         return u"なし"_s;
-    return u"U+"_s + QString::number(unit, 16).toUpper().rightJustified(4, u'0');
+    return is_break ? code_point(u'\r') + u' ' + code_point(u'\n') : code_point(unit);
 }
 
 }  // namespace
@@ -51,53 +91,81 @@ QString shown_entry(const QString &entry)
 
 EntryListModel::Row EntryListModel::parse(const QString &entry, const QStringList &texts)
 {
-    const Row verbatim{texts.size(), 0, 0, false, false, false};
+    const Row verbatim{texts.size(), 0, 0, Kind::Verbatim, false, false, false, false};
 
-    // Entries are taken apart by the pieces below; should make_difference_entry ever
-    // build them otherwise, every entry is simply kept as text.
+    // Entries are taken apart by the pieces below; should the comparisons ever build them
+    // otherwise, every entry is simply kept as text.
     static const bool pieces_known =
         make_difference_entry(10, u"a", u"b")
             == u"10"_s + first_piece + u"a"_s + separator + u"b"_s + last_piece
         && make_difference_entry(3, u"a", {}) == u"3"_s + first_piece + u"a"_s + separator + last_piece
-        && make_difference_entry(3, {}, u"b") == u"3"_s + first_piece + separator + u"b"_s + last_piece;
+        && make_difference_entry(3, {}, u"b") == u"3"_s + first_piece + separator + u"b"_s + last_piece
+        && make_missing_entry(3, u"a") == u"3"_s + first_piece + u"a"_s + missing_last_piece
+        && make_inserted_entry(3, u"b") == u"3"_s + inserted_first_piece + u"b"_s + inserted_last_piece;
     if (!pieces_known)
         return verbatim;
 
-    // "<p> 文字目の <c1> と <c2> が違います。", each character one unit or none, p
-    // without leading zeros.
+    // "<p>" and a piece that follows, p without leading zeros.
     qsizetype digits = 0;
     while (digits < entry.size() && entry[digits] >= u'0' && entry[digits] <= u'9')
         ++digits;
-    if (digits == 0 || digits > 18 || (digits > 1 && entry[0] == u'0')
-        || !QStringView(entry).sliced(digits).startsWith(first_piece)
-        || !entry.endsWith(last_piece))
+    if (digits == 0 || digits > 18 || (digits > 1 && entry[0] == u'0'))
         return verbatim;
-    const QStringView middle =
-        QStringView(entry).sliced(digits + first_piece.size(),
-                                  entry.size() - digits - first_piece.size() - last_piece.size());
-    Row row{QStringView(entry).first(digits).toLongLong(), 0, 0, true, false, false};
-    if (middle.size() == 5 && middle.sliced(1, 3) == separator) {
-        row.first = middle[0].unicode();
-        row.second = middle[4].unicode();
-        row.has_first = row.has_second = true;
-    } else if (middle.size() == 4 && middle.first(3) == separator) {
-        // " と x": only the second text has a character here.
-        row.second = middle[3].unicode();
-        row.has_second = true;
-    } else if (middle.size() == 4 && middle.sliced(1, 3) == separator) {
-        // "x と ": only the first text has one.
-        row.first = middle[0].unicode();
-        row.has_first = true;
-    } else {
-        return verbatim;
+    const QStringView rest = QStringView(entry).sliced(digits);
+    // The text between `head` and `tail`, when the entry has both.
+    const auto between = [rest](const QString &head, const QString &tail) -> std::optional<QStringView> {
+        if (rest.size() < head.size() + tail.size() || !rest.startsWith(head) || !rest.endsWith(tail))
+            return std::nullopt;
+        return rest.sliced(head.size(), rest.size() - head.size() - tail.size());
+    };
+    Row row{QStringView(entry).first(digits).toLongLong(), 0, 0, Kind::Verbatim,
+            false, false, false, false};
+    const auto set_first = [&row](const Element &e) {
+        row.first = e.unit;
+        row.has_first = e.present;
+        row.first_break = e.is_break;
+    };
+    const auto set_second = [&row](const Element &e) {
+        row.second = e.unit;
+        row.has_second = e.present;
+        row.second_break = e.is_break;
+    };
+    Element first, second;
+
+    if (const auto middle = between(first_piece, last_piece)) {
+        // "<c1> と <c2>", each character one element or none; the separator's blanks
+        // leave one way only to read it.
+        for (const qsizetype length : {1, 0, 2}) {
+            if (middle->size() >= length + separator.size()
+                && middle->sliced(length, separator.size()) == separator
+                && read_element(middle->first(length), first)
+                && read_element(middle->sliced(length + separator.size()), second)) {
+                row.kind = Kind::Difference;
+                set_first(first);
+                set_second(second);
+                return row;
+            }
+        }
+    } else if (const auto missing = between(first_piece, missing_last_piece)) {
+        if (read_element(*missing, first) && first.present) {
+            row.kind = Kind::Missing;
+            set_first(first);
+            return row;
+        }
+    } else if (const auto inserted = between(inserted_first_piece, inserted_last_piece)) {
+        if (read_element(*inserted, second) && second.present) {
+            row.kind = Kind::Inserted;
+            set_second(second);
+            return row;
+        }
     }
-    return row;
+    return verbatim;
 }
 
 void EntryListModel::add(const QString &entry)
 {
     const Row row = parse(entry, m_texts);
-    if (!row.is_difference)
+    if (row.kind == Kind::Verbatim)
         m_texts.append(entry);
     m_rows.push_back(row);
 }
@@ -134,11 +202,19 @@ QString EntryListModel::entry(qsizetype row) const
     if (row < 0 || row >= count())
         return {};
     const Row &r = m_rows[size_t(row)];
-    if (!r.is_difference)
-        return m_texts[r.position];
-    const QChar first(r.first), second(r.second);
-    return make_difference_entry(r.position, r.has_first ? QStringView(&first, 1) : QStringView(),
-                                 r.has_second ? QStringView(&second, 1) : QStringView());
+    const QStringView first = element_text(r.first, r.has_first, r.first_break);
+    const QStringView second = element_text(r.second, r.has_second, r.second_break);
+    switch (r.kind) {
+    case Kind::Difference:
+        return make_difference_entry(r.position, first, second);
+    case Kind::Missing:
+        return make_missing_entry(r.position, first);
+    case Kind::Inserted:
+        return make_inserted_entry(r.position, second);
+    case Kind::Verbatim:
+        break;
+    }
+    return m_texts[r.position];
 }
 
 int EntryListModel::rowCount(const QModelIndex &parent) const
@@ -148,10 +224,10 @@ int EntryListModel::rowCount(const QModelIndex &parent) const
 
 QString EntryListModel::tooltip(const Row &row) const
 {
-    if (!row.is_difference)
+    if (row.kind == Kind::Verbatim)
         return {};
-    return u"%1 と %2"_s.arg(code_point(row.has_first, row.first),
-                             code_point(row.has_second, row.second));
+    return u"%1 と %2"_s.arg(code_points(row.has_first, row.first, row.first_break),
+                             code_points(row.has_second, row.second, row.second_break));
 }
 
 QVariant EntryListModel::data(const QModelIndex &index, int role) const

@@ -1,16 +1,19 @@
 #pragma once
 // List1 of the comparison window: the entries in the order added.
 //
-// A difference entry is kept as its position number and its two characters, not as
-// text, so comparing two long, wholly different texts does not hold millions of strings;
-// the entry is built again (make_difference_entry) when the view asks for it. Any other
-// entry, the same-text entry included, is kept as it is.
+// A character entry (a difference, and the aligned comparison's missing and inserted
+// entries) is kept as its position number and its characters, not as text, so comparing
+// two long, wholly different texts does not hold millions of strings; the entry is built
+// again (make_difference_entry, make_missing_entry, make_inserted_entry) when the view
+// asks for it. A character there is one code unit or a CR LF line break. Any other entry,
+// the same-text entry included, is kept as it is.
 //
 // The view shows a CR, an LF or another control character of an entry as a visible
 // mark (← for CR, ↓ for LF, → for a tab, a control picture for the rest), while entry()
-// and Qt::UserRole give the real characters. An entry's tooltip names the two characters
-// by code point: a mark against the arrow it looks like, or U+3000 against U+0020, would
-// otherwise be told apart by nobody.
+// and Qt::UserRole give the real characters. A character entry's tooltip names the first
+// text's character and the second's by code point, "なし" for the one an entry has not: a
+// mark against the arrow it looks like, or U+3000 against U+0020, would otherwise be told
+// apart by nobody.
 //
 // Added entries reach the view in batches (flush), since telling a view about each row
 // costs more than the comparison that found it, and QListView lays out every row again
@@ -44,14 +47,19 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
+    enum class Kind : quint8 { Verbatim, Difference, Missing, Inserted };
+    // 16 bytes: a long comparison holds millions of these.
     struct Row {
-        qint64 position;     // difference: the position number; otherwise: index in m_texts
-        char16_t first;      // the first text's character (if has_first)
-        char16_t second;     // the second text's character (if has_second)
-        bool is_difference;
-        bool has_first;
-        bool has_second;
+        qint64 position;     // a character entry's position number; otherwise: index in m_texts
+        char16_t first;      // the first text's character (if has_first; CR if first_break)
+        char16_t second;     // the second text's character (if has_second; CR if second_break)
+        Kind kind;
+        bool has_first : 1;
+        bool has_second : 1;
+        bool first_break : 1;    // the character is the line break CR LF
+        bool second_break : 1;
     };
+    static_assert(sizeof(Row) == 16);
     static Row parse(const QString &entry, const QStringList &texts);
     QString tooltip(const Row &row) const;
 

@@ -99,7 +99,8 @@ void Form1::build_status_line()
     name_control(m_status, "StatusLine");
     // Room for the longest figures, so the window keeps its size as they grow.
     m_status->setFixedWidth(client()->width() - 8);
-    m_status->setFixedHeight(3 * m_status->fontMetrics().lineSpacing() + 2);
+    m_status->setFixedHeight(m_status->rows_for_largest_text() * m_status->fontMetrics().lineSpacing()
+                             + 2);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     bar->addWidget(m_status, 1);
 }

@@ -8,13 +8,9 @@
 
 #include <QActionGroup>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
-#include <QShortcut>
 #include <QStyle>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -28,33 +24,17 @@ struct KindDesign {
     QString item_caption;
     QString first_caption;     // Command1 while flg is true
     QString second_caption;
-    QString setting;           // the value remembered
 };
 
 const KindDesign kind_designs[] = {
-    {ConversionKind::Case, "mnukindcase", u"大文字・小文字"_s, u"小→大"_s, u"大→小"_s, u"case"_s},
-    {ConversionKind::Width, "mnukindwidth", u"全角・半角"_s, u"半→全"_s, u"全→半"_s, u"width"_s},
-    {ConversionKind::Kana, "mnukindkana", u"ひらがな・カタカナ"_s, u"ひら→カタ"_s, u"カタ→ひら"_s,
-     u"kana"_s},
+    {ConversionKind::Case, "mnukindcase", u"大文字・小文字"_s, u"小→大"_s, u"大→小"_s},
+    {ConversionKind::Width, "mnukindwidth", u"全角・半角"_s, u"半→全"_s, u"全→半"_s},
+    {ConversionKind::Kana, "mnukindkana", u"ひらがな・カタカナ"_s, u"ひら→カタ"_s, u"カタ→ひら"_s},
 };
 
 const KindDesign &design_of(ConversionKind kind) { return kind_designs[int(kind)]; }
 
 const QRect command1_designed = twips_rect(2160, 1800, 855, 495);
-
-// Quellatto's own settings file, whatever the application's names are.
-const QString settings_name = u"quellatto"_s;
-const QString kind_key = u"conversion/kind"_s;
-
-ConversionKind remembered_kind()
-{
-    const QString value = QSettings(settings_name, settings_name).value(kind_key).toString();
-    for (const KindDesign &design : kind_designs) {
-        if (design.setting == value)
-            return design.kind;
-    }
-    return ConversionKind::Case;   // never chosen, or a value this version does not know
-}
 
 QString convert(const QString &text, ConversionKind kind, bool first)
 {
@@ -109,28 +89,15 @@ Form3::Form3()
     add_kind_menu();
     add_change_menu({"mnucount", "count", WindowKind::Counter},
                     {"mnucomp", "compare", WindowKind::Comparison});
-    m_kind = remembered_kind();
+    m_kind = remembered_conversion_kind();
     show_kind();
     fix_size();
 }
 
 void Form3::add_kind_menu()
 {
-    // The menu bar holds the designed "change" menu alone; 変換の種類 opens from a button
-    // at the bar's left end, read and used as a menu title.
-    auto *opener = new QToolButton(menuBar());
-    opener->setObjectName(u"mnukind_opener"_s);
-    opener->setText(u"変換の種類"_s);
-    opener->setAccessibleName(u"変換の種類"_s);
-    opener->setAutoRaise(true);
-    opener->setPopupMode(QToolButton::InstantPopup);
-    opener->setFocusPolicy(Qt::NoFocus);   // as a menu title: out of the controls' tab order
-    opener->setFont(menuBar()->font());
-    opener->setStyleSheet(u"QToolButton { border: none; padding: 0px 4px; }"
-                          u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
-
-    auto *menu = new QMenu(u"変換の種類"_s, opener);
-    menu->setObjectName(u"mnukind"_s);
+    // Alt+K (kind) opens it from the keyboard, as Alt opens the bar's own menus.
+    QMenu *menu = add_side_menu("mnukind", u"変換の種類"_s, Qt::Key_K);
     auto *group = new QActionGroup(menu);
     group->setExclusive(true);
     for (const KindDesign &design : kind_designs) {
@@ -142,17 +109,12 @@ void Form3::add_kind_menu()
         const ConversionKind kind = design.kind;
         connect(item, &QAction::triggered, this, [this, kind] { choose_kind(kind); });
     }
-    opener->setMenu(menu);
-    menuBar()->setCornerWidget(opener, Qt::TopLeftCorner);
-    // Alt+K (kind) opens it from the keyboard, as Alt opens the bar's own menus.
-    auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), this);
-    connect(shortcut, &QShortcut::activated, opener, &QToolButton::showMenu);
 }
 
 void Form3::choose_kind(ConversionKind kind)
 {
     m_kind = kind;
-    QSettings(settings_name, settings_name).setValue(kind_key, design_of(kind).setting);
+    remember_conversion_kind(kind);
     show_kind();
 }
 

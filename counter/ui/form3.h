@@ -1,19 +1,18 @@
 #pragma once
 // The conversion window. Command1 converts Text1 into Text2 in the direction flg holds
 // and turns the direction round; クリア empties both boxes and leaves the direction. The
-// menu 変換の種類 chooses what Command1 converts, remembered across runs: case
+// menu 変換の種類 chooses what Command1 converts, remembered across runs
+// (remembered_options.h): case
 // (convert_case.h, the designed conversion and the default), width (convert_width.h) or
 // kana (convert_kana.h). The "change" menu switches windows (switching.h).
 #include "quellatto_window.h"
+#include "remembered_options.h"
 
 class QAction;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 
 namespace counter {
-
-enum class ConversionKind { Case, Width, Kana };
 
 class Form3 : public QuellattoWindow {
     Q_OBJECT

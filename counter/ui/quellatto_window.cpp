@@ -59,9 +59,11 @@ void QuellattoWindow::add_change_menu(const SwitchItem &first, const SwitchItem 
 QMenu *QuellattoWindow::add_side_menu(const char *name, const QString &caption, Qt::Key key)
 {
     auto *opener = new QToolButton(menuBar());
-    opener->setObjectName(QString::fromLatin1(name) + u"_opener"_s);
+    // Found on the accessibility bus by its object name, as the designed controls are by
+    // theirs; heard by its caption, as a menu title is.
+    const QByteArray opener_name = QByteArray(name) + "_opener";
+    name_control(opener, opener_name.constData(), caption);
     opener->setText(caption);
-    opener->setAccessibleName(caption);
     opener->setAutoRaise(true);
     opener->setPopupMode(QToolButton::InstantPopup);
     opener->setFocusPolicy(Qt::NoFocus);   // as a menu title: out of the controls' tab order

@@ -49,7 +49,8 @@ protected:
 
     // A menu beyond the design, at the menu bar's left end: the bar itself keeps the
     // designed menus alone, and this one opens from a button read and used as a menu
-    // title (object name `name` + "_opener"), and from Alt+`key`. The menu is `name`.
+    // title (object name and accessible description `name` + "_opener", accessible name
+    // `caption`), and from Alt+`key`. The menu is `name`.
     QMenu *add_side_menu(const char *name, const QString &caption, Qt::Key key);
 
     // Fixes the window's size to the client area and the menu bar; call once the menus

@@ -11,4 +11,10 @@ enum class ComparisonKind { Positions, Aligned };
 ComparisonKind remembered_comparison_kind();   // Positions unless Aligned was remembered
 void remember_comparison_kind(ComparisonKind kind);
 
+// What the conversion window's Command1 converts.
+enum class ConversionKind { Case, Width, Kana };
+
+ConversionKind remembered_conversion_kind();   // Case unless another kind was remembered
+void remember_conversion_kind(ConversionKind kind);
+
 }  // namespace counter

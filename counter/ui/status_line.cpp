@@ -1,6 +1,7 @@
 #include "status_line.h"
 
 #include <QPainter>
+#include <limits>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -86,6 +87,41 @@ void StatusLine::show_figures()
 }  // namespace counter
 
 namespace counter {
+
+int StatusLine::rows_for(QStringView line) const
+{
+    const QRect area = contentsRect();
+    const QFontMetricsF metrics(font());
+    const int space = fontMetrics().horizontalAdvance(u' ');
+    const int gap = fontMetrics().horizontalAdvance(u'\u3000');
+    int rows = 1;
+    int x = area.left();
+    for (QStringView figure : line.split(u'\u3000')) {
+        int width = -space;
+        for (QStringView w : figure.split(u' '))
+            width += qCeil(metrics.horizontalAdvance(w.toString())) + space;
+        if (x > area.left() && x + width > area.right()) {
+            x = area.left();
+            ++rows;
+        }
+        x += width + gap;
+    }
+    return rows;
+}
+
+int StatusLine::rows_for_largest_text() const
+{
+    // A box holds at most 2^31 code units; a unit takes at most 3 bytes in UTF-8 and 2
+    // in code page 932 (CR LF: 2 in both), a manuscript row holds one at least, and no
+    // count has more digits than these.
+    constexpr qint64 units = std::numeric_limits<int>::max();
+    TextFigures largest;
+    largest.characters = largest.non_blanks = largest.clusters = largest.lines = units;
+    largest.pages = units / manuscript_rows + 1;
+    largest.sjis_bytes = 2 * units;
+    largest.utf8_bytes = 3 * units;
+    return rows_for(status_line(largest));
+}
 
 void StatusLine::paintEvent(QPaintEvent * /*event*/)
 {

@@ -30,6 +30,12 @@ public:
 
     TextFigures figures() const;
 
+    // The rows that the figures of the largest text a box can hold take at this width:
+    // the line's fixed height, so no figure is ever cut, however large the counts grow.
+    int rows_for_largest_text() const;
+    // The rows that `line` takes at this width, wrapped as the line is drawn.
+    int rows_for(QStringView line) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

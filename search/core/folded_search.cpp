@@ -344,12 +344,8 @@ PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folde
         result.file.not_found = true;
         return result;
     }
-    // As the exact search pauses: before each read, and after a stop nothing is handed out.
-    file->set_before_read([&] {
-        if (!result.stopped && !keep_going())
-            result.stopped = true;
-        return !result.stopped;
-    });
+    // As the exact search pauses; after a stop nothing is handed out.
+    pause_between_reads(*file, result, keep_going);
     const FoldedFileResult searched = search_text_file(*file, matcher, [&](qint64 line) {
         if (!result.stopped)
             on_hit(line);

@@ -16,6 +16,11 @@ struct PacedSearchResult {
     bool stopped = false;    // keep_going answered false: the file was not read to its end
 };
 
+// Makes `file` ask `keep_going` before each read after its first buffer and mark
+// `result` stopped when told so; after that the file reads as ended. Every paced search
+// pauses by this one rule.
+void pause_between_reads(TextFile &file, PacedSearchResult &result, const KeepGoing &keep_going);
+
 // search_file, asking `keep_going` before each read after the file's first buffer (a file
 // that one read takes whole is searched without a question). After a stop `on_hit` is not called
 // again, so a sink that belongs to a window that went away meanwhile is never touched.

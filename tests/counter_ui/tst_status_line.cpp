@@ -57,6 +57,7 @@ private slots:
     void large_pastes_count_as_small_edits();
     void measure_takes_kept_counts();
     void status_line_lies_below_client_area();
+    void largest_counts_are_not_cut();
 };
 
 void TstStatusLine::typing_shows_figures_data()
@@ -219,4 +220,21 @@ void TstStatusLine::status_line_lies_below_client_area()
 }
 
 QTEST_MAIN(TstStatusLine)
+// A box holds at most 2^31 - 1 units, 3 bytes each at most in UTF-8: every figure of
+// such a text is drawn inside the line, whose height does not change as counts grow.
+void TstStatusLine::largest_counts_are_not_cut()
+{
+    Form1 *window = show_new<Form1>();
+    const counter::StatusLine *line = window->status_line();
+    constexpr qint64 units = 2'147'483'647;
+    counter::TextFigures largest;
+    largest.characters = largest.non_blanks = largest.clusters = largest.lines = units;
+    largest.pages = units / 20 + 1;
+    largest.sjis_bytes = 2 * units;
+    largest.utf8_bytes = 3 * units;
+    const int rows = line->rows_for(counter::status_line(largest));
+    QVERIFY2(rows * line->fontMetrics().lineSpacing() <= line->contentsRect().height(),
+             qPrintable(u"%1 rows in %2 pixels"_s.arg(rows).arg(line->contentsRect().height())));
+}
+
 #include "tst_status_line.moc"

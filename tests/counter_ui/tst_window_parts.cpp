@@ -125,6 +125,22 @@ void TstWindowParts::entries_round_trip_data()
     QTest::newRow("large position")
         << u"9876543210 文字目の a と b が違います。"_s << u"9876543210 文字目の a と b が違います。"_s
         << u"U+0061 と U+0062"_s;
+    QTest::newRow("missing character")
+        << u"3 文字目の c がありません。"_s << u"3 文字目の c がありません。"_s << u"U+0063 と なし"_s;
+    QTest::newRow("inserted character")
+        << u"4 文字目の前に 良 があります。"_s << u"4 文字目の前に 良 があります。"_s
+        << u"なし と U+826F"_s;
+    QTest::newRow("inserted full-width blank")
+        << u"6 文字目の前に \u3000 があります。"_s << u"6 文字目の前に \u3000 があります。"_s
+        << u"なし と U+3000"_s;
+    QTest::newRow("missing line break is one element")
+        << u"2 文字目の \r\n がありません。"_s << u"2 文字目の ←↓ がありません。"_s
+        << u"U+000D U+000A と なし"_s;
+    QTest::newRow("line break against a character")
+        << u"2 文字目の \r\n と x が違います。"_s << u"2 文字目の ←↓ と x が違います。"_s
+        << u"U+000D U+000A と U+0078"_s;
+    QTest::newRow("two characters missing kept as text")
+        << u"3 文字目の ab がありません。"_s << u"3 文字目の ab がありません。"_s << QString();
     QTest::newRow("same-text entry kept as it is")
         << u"同じ文字列です。"_s << u"同じ文字列です。"_s << QString();
     QTest::newRow("unknown text kept as it is, controls marked")
