@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
 
     // Lines as the file will hold them: split at CR LF.
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    // A last line end ends the last line, and a file without bytes has none.
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (lines.last().isEmpty())
+        lines.removeLast();
     QList<qint64> expected;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];

@@ -1,6 +1,7 @@
 #include "aligned_compare.h"
 
 #include "compare.h"
+#include "entry_text.h"
 #include "text_pass.h"
 
 #include <algorithm>
@@ -239,18 +240,6 @@ private:
     qint64 m_ordinary = 0;   // elements before m_element that are not line breaks
 };
 
-QString joined(std::initializer_list<QStringView> pieces)
-{
-    qsizetype size = 0;
-    for (QStringView piece : pieces)
-        size += piece.size();
-    QString entry;
-    entry.reserve(size);
-    for (QStringView piece : pieces)
-        entry.append(piece);
-    return entry;
-}
-
 // The entries of the runs, in element indexes; asks the poll between runs.
 bool tell_runs(QStringView first, QStringView second, const std::vector<Region> &runs,
                const std::function<void(const QString &)> &on_entry, const Poll &poll)
@@ -303,13 +292,13 @@ Alignment::Outcome align(QStringView first, QStringView second, const Poll &poll
 QString make_missing_entry(qint64 position, QStringView first_element)
 {
     const QString number = QString::number(position);
-    return joined({number, u" 文字目の ", first_element, u" がありません。"});
+    return join_pieces({number, u" 文字目の ", first_element, u" がありません。"});
 }
 
 QString make_inserted_entry(qint64 position, QStringView second_element)
 {
     const QString number = QString::number(position);
-    return joined({number, u" 文字目の前に ", second_element, u" があります。"});
+    return join_pieces({number, u" 文字目の前に ", second_element, u" があります。"});
 }
 
 Alignment align_texts(QStringView first, QStringView second,

@@ -1,5 +1,6 @@
 #include "compare.h"
 
+#include "entry_text.h"
 #include "text_pass.h"
 
 namespace counter {
@@ -69,16 +70,7 @@ bool run_compare(QStringView first, QStringView second,
 QString make_difference_entry(qint64 position, QStringView first_char, QStringView second_char)
 {
     const QString number = QString::number(position);
-    const QStringView pieces[] = {number, u" 文字目の ", first_char, u" と ", second_char,
-                                  u" が違います。"};
-    qsizetype size = 0;
-    for (QStringView piece : pieces)
-        size += piece.size();
-    QString entry;
-    entry.reserve(size);
-    for (QStringView piece : pieces)
-        entry.append(piece);
-    return entry;
+    return join_pieces({number, u" 文字目の ", first_char, u" と ", second_char, u" が違います。"});
 }
 
 void compare_texts(QStringView first, QStringView second,

@@ -277,8 +277,9 @@ FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, 
         bool streamed = false;   // the line came in several pieces
         bool candidate = true;
         const bool more = reader.walk_line([&](const char *p, qsizetype n) {
-            // A piece that fills the buffer may be the front of a longer line.
-            const bool partial = p == buffer.data() && n >= buffer.capacity() - 1;
+            // A piece that fills the buffer (less a held CR and an unfinished unit) may be
+            // the front of a longer line.
+            const bool partial = p == buffer.data() && n >= buffer.capacity() - 4;
             if (!streamed && !partial) {
                 // The whole line: decoded only when it holds the anchor's bytes.
                 candidate = needle.empty() || std::string_view(p, size_t(n)).find(needle) != std::string_view::npos;

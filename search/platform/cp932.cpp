@@ -1,5 +1,7 @@
 #include "cp932.h"
 
+#include "ascii_run.h"
+
 #include <QStringDecoder>
 #include <cstring>
 
@@ -124,17 +126,7 @@ inline char16_t *decode_run(const Table &t, const unsigned char *p, const unsign
     const bool ascii_fast = t.ascii_is_identity();
     while (p < end) {
         if (ascii_fast) {
-            // Eight bytes at a time while they are all below 0x80.
-            while (end - p >= 8) {
-                uint64_t w;
-                std::memcpy(&w, p, 8);
-                if (w & 0x8080808080808080ULL)
-                    break;
-                for (int i = 0; i < 8; ++i)
-                    out[i] = p[i];
-                p += 8;
-                out += 8;
-            }
+            copy_ascii_words(p, end, out);
             if (p == end)
                 break;
             if (*p < 0x80) {

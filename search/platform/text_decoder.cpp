@@ -1,5 +1,7 @@
 #include "text_decoder.h"
 
+#include "ascii_run.h"
+
 #include <QList>
 #include <QStringDecoder>
 #include <initializer_list>
@@ -219,17 +221,7 @@ inline int utf8_length(const unsigned char *p, const unsigned char *end, bool fi
 const unsigned char *utf8_run(const unsigned char *p, const unsigned char *end, char16_t *&out, bool final)
 {
     while (p < end) {
-        // Eight bytes at a time while they are all ASCII.
-        while (end - p >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            if (w & 0x8080808080808080ULL)
-                break;
-            for (int i = 0; i < 8; ++i)
-                out[i] = p[i];
-            p += 8;
-            out += 8;
-        }
+        copy_ascii_words(p, end, out);
         if (p == end)
             break;
         const unsigned char b = *p;

@@ -654,18 +654,26 @@ void Form1::command3_click()
         if (self)
             self->m_run = nullptr;
     });
+    // The last pattern that did not compile, with its options.
+    std::optional<std::pair<QString, SearchOptions>> refused;
     // Searches one file; false when the window went away meanwhile.
     const auto search_one = [&](const QString &folder, const QString &name, const QString &shown_name) {
         // A stop that came in the pause before this file: the file is not begun.
         if (run.stopped())
             return true;
         // The phrase box and the options may change during the run: read for each file.
-        if (m_text1->text() != matcher->phrase() || m_search_menu.options() != matcher->options()) {
-            std::optional<PhraseMatcher> now = prepare_phrase(m_text1->text());
+        // A pattern that no longer compiles is told once, and the last good one goes on.
+        const QString typed = m_text1->text();
+        const SearchOptions chosen = m_search_menu.options();
+        if ((typed != matcher->phrase() || chosen != matcher->options())
+            && refused != std::pair(typed, chosen)) {
+            std::optional<PhraseMatcher> now = prepare_phrase(typed);
             if (gone())
                 return false;
             if (now)
-                matcher = std::move(now);   // a pattern that no longer compiles: the last one goes on
+                matcher = std::move(now);
+            else
+                refused = std::pair(typed, chosen);
         }
         const PacedFoldedResult result = search_file_paced(
             m_drives, folder, name, *matcher, [&](qint64 line) { m_hits->append(shown_name, line); },

@@ -3,6 +3,7 @@
 #include "text_decoder.h"
 
 #include <QElapsedTimer>
+#include <cstring>
 #include <QStringEncoder>
 
 using namespace search;
@@ -55,6 +56,8 @@ private slots:
     void file_hits_agree_with_testing_every_line_data();
     void file_hits_agree_with_testing_every_line();
     void options_off_is_the_exact_search();
+    void giant_line_with_every_option_data();
+    void giant_line_with_every_option();
     void a_file_that_gives_up_is_reported_and_not_a_success();
     void jump_selects_the_original_characters();
 
@@ -213,10 +216,13 @@ void TstFoldedSearch::file_hits_agree_with_testing_every_line()
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (m.find(lines[i]).found())
             expected.append(i + 1);
-    for (const auto &[name, encoding] : {std::pair("f.txt", "Shift_JIS"), std::pair("u.txt", "UTF-8")}) {
-        QByteArray bytes;
+    for (const auto &[name, encoding] : {std::pair("f.txt", "Shift_JIS"), std::pair("u.txt", "UTF-8"),
+                                         std::pair("w.txt", "UTF-16LE")}) {
+        const bool wide = std::strcmp(encoding, "UTF-16LE") == 0;
+        QByteArray bytes = wide ? QByteArray("\xFF\xFE") : QByteArray();
         for (const QString &line : lines)
-            bytes += QStringEncoder(encoding).encode(line) + "\r\n";
+            bytes += QStringEncoder(encoding).encode(line + (wide ? u"\r\n"_s : QString()))
+                + (wide ? "" : "\r\n");
         QVERIFY(m_fixture.write(name, bytes));
         Lines got;
         const FoldedFileResult result = search_file(m_fixture.drives(), u"C:\\"_s, QString::fromLatin1(name), m,
@@ -237,6 +243,40 @@ void TstFoldedSearch::options_off_is_the_exact_search()
         search_file(m_fixture.drives(), u"C:\\"_s, u"e.txt"_s, *m, [&](qint64 line) { got.append(line); });
         QCOMPARE(got, Lines{phrase == u"ABC" ? 2 : 3});
     }
+}
+
+void TstFoldedSearch::giant_line_with_every_option_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("opts");
+    QTest::addColumn<bool>("hit");
+    QTest::addColumn<bool>("gave_up");
+
+    QTest::newRow("phrase") << u"Aガ"_s << u"cwk"_s << true << false;
+    QTest::newRow("nested stars") << u"(a*)*[bc]"_s << u"cwkr"_s << false << true;
+}
+
+// One line of 64 MiB, the voiced kana in its middle: found, or given up, in bounded time.
+void TstFoldedSearch::giant_line_with_every_option()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QString, opts);
+    QFETCH(bool, hit);
+    QFETCH(bool, gave_up);
+    static const bool written = [this] {
+        const QByteArray half(32 * 1024 * 1024, 'a');
+        return m_fixture.write("giant.txt", half + "\xB6\xDE" + half);   // ｶﾞ
+    }();
+    QVERIFY(written);
+    Lines got;
+    QElapsedTimer timer;
+    timer.start();
+    const FoldedFileResult result = search_file(m_fixture.drives(), u"C:\\"_s, u"giant.txt"_s,
+                                                matcher(phrase, opts), [&](qint64 line) { got.append(line); });
+    QCOMPARE(got, hit ? Lines{1} : Lines{});
+    QCOMPARE(result.gave_up, gave_up);
+    QCOMPARE(result.lines, 1);
+    QVERIFY2(timer.elapsed() < 60'000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TstFoldedSearch::a_file_that_gives_up_is_reported_and_not_a_success()

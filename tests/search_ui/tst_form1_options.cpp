@@ -59,6 +59,7 @@ private slots:
     void jump_selects_the_original_units();
     void invalid_pattern_searches_nothing();
     void giving_up_goes_on_with_the_next_file();
+    void pattern_broken_during_a_run_is_told_once();
     void status_bar_shows_the_options();
 };
 
@@ -171,6 +172,23 @@ void TstForm1Options::giving_up_goes_on_with_the_next_file()
     QCOMPARE(w.entries(), QStringList{entry(u"b.txt"_s, 2)});
     QCOMPARE(w.messages().size(), 2);
     QVERIFY2(w.messages()[0].contains(u"a.txt の 1 行目"_s), qPrintable(w.messages()[0]));
+    QCOMPARE(w.messages()[1], u"検索を終了しました"_s);
+}
+
+void TstForm1Options::pattern_broken_during_a_run_is_told_once()
+{
+    Window w;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        w.write(u"work/"_s + QLatin1String(name), "x\r\n\r\nfoo\r\n");
+    w.open();
+    choose(w, u"r"_s);
+    Window::at_pump(1, [&] { w.text1()->setText(u"fo("_s); });
+    w.text1()->setText(u"fo+"_s);
+    w.button("Command3")->click();
+    // The last pattern that compiled goes on over the later files.
+    QCOMPARE(w.entries(), (QStringList{entry(u"a.txt"_s, 3), entry(u"b.txt"_s, 3), entry(u"c.txt"_s, 3)}));
+    QCOMPARE(w.messages().size(), 2);
+    QVERIFY(w.messages()[0].startsWith(u"正規表現が正しくありません: "_s));
     QCOMPARE(w.messages()[1], u"検索を終了しました"_s);
 }
 
