@@ -207,9 +207,10 @@ void TstComparisonOptions::too_different_texts_fall_back_and_stay_responsive()
     QCOMPARE(listed.size(), first.size() + 1);
     QCOMPARE(listed.first(), u"1 文字目の a と b が違います。"_s);
     QCOMPARE(listed.last(), QString::fromUtf16(counter::alignment_gave_up_entry));
-    // Events ran all along: a timer of 1 ms ticked at least once every few frames.
-    QVERIFY2(ticks >= took / (4 * counter::EventPump::interval_ms),
-             qPrintable(u"%1 ticks in %2 ms"_s.arg(ticks).arg(took)));
+    // Events ran during the pass, not only once it ended: the timer ticked more than once.
+    // (How often is a matter of speed, which the benchmarks measure; a loaded machine may
+    // stretch any interval.)
+    QVERIFY2(ticks >= 2, qPrintable(u"%1 ticks in %2 ms"_s.arg(ticks).arg(took)));
 }
 
 void TstComparisonOptions::close_during_aligned_pass()

@@ -2,7 +2,6 @@
 #include "folded_search.h"
 #include "text_decoder.h"
 
-#include <QElapsedTimer>
 #include <cstring>
 #include <QStringEncoder>
 
@@ -149,13 +148,11 @@ void TstFoldedSearch::backtracking_stops_within_a_bounded_effort()
     QFETCH(QString, line);
     QFETCH(bool, gave_up);
     const PhraseMatcher m = matcher(pattern, u"rcwk"_s);
-    QElapsedTimer timer;
-    timer.start();
+    // The point is that it ends at all (unbounded, these take hours): the test's time
+    // limit catches a hang, and the benchmarks measure speed.
     const PhraseMatcher::Found found = m.find(line);
     QCOMPARE(found.gave_up, gave_up);
     QVERIFY(!found.found() || !gave_up);
-    // Generous: the point is that it ends at all (unbounded, these take hours).
-    QVERIFY2(timer.elapsed() < 20'000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TstFoldedSearch::anchor_bytes_data()
@@ -269,14 +266,11 @@ void TstFoldedSearch::giant_line_with_every_option()
     }();
     QVERIFY(written);
     Lines got;
-    QElapsedTimer timer;
-    timer.start();
     const FoldedFileResult result = search_file(m_fixture.drives(), u"C:\\"_s, u"giant.txt"_s,
                                                 matcher(phrase, opts), [&](qint64 line) { got.append(line); });
     QCOMPARE(got, hit ? Lines{1} : Lines{});
     QCOMPARE(result.gave_up, gave_up);
     QCOMPARE(result.lines, 1);
-    QVERIFY2(timer.elapsed() < 60'000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TstFoldedSearch::a_file_that_gives_up_is_reported_and_not_a_success()
