@@ -72,8 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool c1 = e == Encoding::EucJp && std::any_of(b, b + bytes.size(), [](unsigned char c) {
             return (c >= 0x80 && c <= 0xA0 && c != 0x8E && c != 0x8F) || c == 0xFF;
         });
+        // The codec also reads SS2 before E0..E2 as ¢ £ ¬, an extension of a host code page;
+        // here SS2 takes a half-width katakana byte (A1..DF) only, and anything else is U+FFFD.
+        bool ss2_extension = false;
+        for (qsizetype i = 0; e == Encoding::EucJp && i + 1 < bytes.size(); ++i)
+            ss2_extension |= b[i] == 0x8E && b[i + 1] > 0xDF;
         if (!reference.hasError() && !theirs.contains(QChar(u'\uFFFD')) && !(e == Encoding::Cp932 && controls) && !odd
-            && !c1 && theirs.isValidUtf16())
+            && !c1 && !ss2_extension && theirs.isValidUtf16())
             fuzz::check(ours == theirs, "valid text decodes as Qt's codec does");
 
         // Three pieces, cut where the input says.

@@ -9,14 +9,15 @@
 
 namespace search {
 
-FormatTip::FormatTip(FileList *list, const DriveMap &drives) : QObject(list), m_list(list), m_drives(drives)
+FormatTip::FormatTip(FileList *list, const DriveMap &drives)
+    : QObject(list), m_list(list), m_viewport(list->viewport()), m_drives(drives)
 {
     list->viewport()->installEventFilter(this);
 }
 
 bool FormatTip::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_list->viewport() || event->type() != QEvent::ToolTip)
+    if (watched != m_viewport || event->type() != QEvent::ToolTip)
         return false;
     const auto *help = static_cast<QHelpEvent *>(event);
     const QListWidgetItem *item = m_list->itemAt(help->pos());

@@ -19,6 +19,9 @@ protected:
 
 private:
     FileList *m_list;
+    // The list's viewport, kept for comparing only: while the list is being destroyed its
+    // viewport still sends events here, and the list is no longer a scroll area to ask.
+    const QObject *m_viewport;
     const DriveMap &m_drives;   // the window's, which outlives its lists
 };
 
