@@ -50,7 +50,9 @@ QStringList checked_items(const Form3 *window)
 class TstConversionKinds : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // Settings go to XDG_CONFIG_HOME, a folder of this test's own (never Qt's test mode,
+    // whose one folder the tests running at the same time would share).
+    void initTestCase() {}
     void init() { QSettings(u"quellatto"_s, u"quellatto"_s).clear(); }
     void cleanup() { close_all(); }
     void cleanupTestCase() { init(); }

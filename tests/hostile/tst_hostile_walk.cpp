@@ -79,7 +79,9 @@ void remove_tree(const QByteArray &path)
 class TstHostileWalk : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // Settings go to XDG_CONFIG_HOME, a folder of this test's own (never Qt's test mode,
+    // whose one folder the tests running at the same time would share).
+    void initTestCase() {}
 
     void tree_changes_during_walk_data();
     void tree_changes_during_walk();

@@ -42,7 +42,6 @@ void TstForm1Formats::initTestCase()
     // Never the user's own settings: a configuration folder of this test's own.
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    QStandardPaths::setTestModeEnabled(true);
     const QString real = QDir::homePath() + u"/.config"_s;
     QVERIFY(!QSettings(QSettings::NativeFormat, QSettings::UserScope, u"vornilex"_s, u"vornilex"_s)
                  .fileName().startsWith(real));

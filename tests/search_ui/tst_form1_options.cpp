@@ -48,7 +48,8 @@ class TstForm1Options : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        // Settings go to XDG_CONFIG_HOME, a folder of this test's own; Qt's test mode
+        // would share one folder among the tests running at the same time.
         install_font_substitutions();
     }
     void init() { QSettings(u"vornilex"_s, u"vornilex"_s).clear(); }
