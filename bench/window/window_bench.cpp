@@ -447,6 +447,27 @@ struct CounterAndBox {
     }
 };
 
+// Runs `action` on the counter's Text1 and on the plain box in turn, once each to warm up
+// and then `reps` times, prints the runs and whether both ended with the same text and
+// right figures.
+template <typename Action>
+int in_turn(CounterAndBox &w, int reps, const Action &action)
+{
+    action(w.text1);
+    action(w.box);
+    Runs runs;
+    for (int i = 0; i < reps; ++i) {
+        const Cost ours = action(w.text1);
+        runs.add(ours, action(w.box));
+    }
+    const bool same = w.figures_right() && counter::box_text(w.text1) == counter::box_text(w.box);
+    runs.print();
+    std::printf(" characters=%lld same=%d peak_kib=%ld\n",
+                static_cast<long long>(w.window->status_line()->figures().characters), int(same),
+                status_kib("VmHWM:"));
+    return same ? 0 : 1;
+}
+
 int keystroke(const char *path, int reps)
 {
     const QString text = read_utf8(path);
@@ -467,19 +488,7 @@ int keystroke(const char *path, int reps)
         QCoreApplication::processEvents();
         return timer.elapsed();
     };
-    type(w.text1);
-    type(w.box);
-    Runs runs;
-    for (int i = 0; i < reps; ++i) {
-        const Cost ours = type(w.text1);
-        runs.add(ours, type(w.box));
-    }
-    const bool same = w.figures_right() && counter::box_text(w.text1) == counter::box_text(w.box);
-    runs.print();
-    std::printf(" characters=%lld same=%d peak_kib=%ld\n",
-                static_cast<long long>(w.window->status_line()->figures().characters), int(same),
-                status_kib("VmHWM:"));
-    return same ? 0 : 1;
+    return in_turn(w, reps, type);
 }
 
 int paste(const char *path, int reps)
@@ -496,19 +505,7 @@ int paste(const char *path, int reps)
         QCoreApplication::processEvents();
         return timer.elapsed();
     };
-    paste_into(w.text1);
-    paste_into(w.box);
-    Runs runs;
-    for (int i = 0; i < reps; ++i) {
-        const Cost ours = paste_into(w.text1);
-        runs.add(ours, paste_into(w.box));
-    }
-    const bool same = w.figures_right() && counter::box_text(w.text1) == counter::box_text(w.box);
-    runs.print();
-    std::printf(" characters=%lld same=%d peak_kib=%ld\n",
-                static_cast<long long>(w.window->status_line()->figures().characters), int(same),
-                status_kib("VmHWM:"));
-    return same ? 0 : 1;
+    return in_turn(w, reps, paste_into);
 }
 
 int hit_list(qint64 entries)
