@@ -58,6 +58,7 @@ private slots:
     void measure_takes_kept_counts();
     void status_line_lies_below_client_area();
     void largest_counts_are_not_cut();
+    void patched_line_looks_drawn_afresh();
 };
 
 void TstStatusLine::typing_shows_figures_data()
@@ -235,6 +236,42 @@ void TstStatusLine::largest_counts_are_not_cut()
     const int rows = line->rows_for(counter::status_line(largest));
     QVERIFY2(rows * line->fontMetrics().lineSpacing() <= line->contentsRect().height(),
              qPrintable(u"%1 rows in %2 pixels"_s.arg(rows).arg(line->contentsRect().height())));
+}
+
+// The line's picture is patched between frames where its digits change: after each edit
+// it is the picture that a line drawn afresh for the same text shows, as numbers move on,
+// carry, gain a separator and a digit, and lose them again.
+void TstStatusLine::patched_line_looks_drawn_afresh()
+{
+    Form1 *window = show_new<Form1>();
+    auto *line = control<counter::StatusLine>(window, "StatusLine");
+    QPlainTextEdit *edit = text1(window);
+    set_box(window, "Text1", QString(995, u'あ') + u"\r\n"_s + QString(8, u'a'));
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    // A paragraph carries the figures of one line only: the fresh one counts a copy.
+    const auto step = [&](const char *what) {
+        const std::unique_ptr<QTextDocument> copy(edit->document()->clone());
+        counter::StatusLine afresh(copy.get(), line->parentWidget());
+        afresh.setFixedSize(line->size());
+        QCOMPARE(afresh.text(), line->text());
+        QVERIFY2(line->grab().toImage() == afresh.grab().toImage(), what);
+    };
+    step("first drawn");
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(edit, Qt::Key_B);
+        step("a digit moves on");
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    step("a line more");
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        step("digits taken back, a separator dropped");
+    }
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    step("undone");
+    click(window, "Command2");
+    step("cleared");
 }
 
 #include "tst_status_line.moc"
