@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegion>
+#include <QStringTokenizer>
 #include <QtMath>
 
 #include <algorithm>
@@ -33,8 +33,7 @@ void LinePicture::show(const QString &line, const Look &look)
 {
     if (!(look == m_look) || m_row == 0) {
         if (look.font != m_look.font || m_row == 0) {
-            m_pieces.clear();
-            m_number_pieces = {};
+            forget_pieces();
             m_digits_compose.reset();
             const QFontMetrics metrics(look.font);
             m_space = metrics.horizontalAdvance(u' ');
@@ -49,22 +48,27 @@ void LinePicture::show(const QString &line, const Look &look)
         return;
     if (look.size.isEmpty())
         return;
-    if (m_pieces.size() > most_pieces) {
-        // The items drawn point into the pieces: the picture is drawn afresh.
-        m_items.clear();
-        m_pieces.clear();
-        m_number_pieces = {};
-    }
-    std::vector<Item> items = lay_out(line);
+    if (m_pieces.size() > most_pieces)
+        forget_pieces();
+    lay_out(line, m_next_items);
     // At a fractional ratio a rectangle's edges fall inside device pixels: the whole
     // picture is drawn again rather than patched there.
     const bool whole_pixels = look.pixel_ratio == std::floor(look.pixel_ratio);
-    if (m_image.isNull() || !whole_pixels || items.size() != m_items.size())
-        draw_all(items);
+    if (m_image.isNull() || !whole_pixels || m_next_items.size() != m_items.size())
+        draw_all(m_next_items);
     else
-        draw_changes(items);
+        draw_changes(m_next_items);
     m_line = line;
-    m_items = std::move(items);
+    std::swap(m_items, m_next_items);
+}
+
+void LinePicture::forget_pieces()
+{
+    // The items drawn point into the pieces: the picture is drawn afresh.
+    m_items.clear();
+    m_word_pieces.clear();
+    m_number_pieces = {};
+    m_pieces.clear();
 }
 
 const LinePicture::Piece &LinePicture::piece(QStringView text)
@@ -72,20 +76,33 @@ const LinePicture::Piece &LinePicture::piece(QStringView text)
     const auto found = m_pieces.find(text);
     if (found != m_pieces.end())
         return found->second;
-    const QString key = text.toString();
     Piece piece;
-    piece.text.setText(key);
+    piece.key = text.toString();
+    piece.text.setText(piece.key);
     piece.text.setTextFormat(Qt::PlainText);
     piece.text.prepare(QTransform(), m_look.font);
     piece.width = piece.text.size().width();
     // The metrics bound the ink from the baseline, an ascent below where the piece is
-    // drawn; with the cell, and two pixels for the shades of smoothed edges.
+    // drawn; with the cell, two pixels for the shades of smoothed edges, and a pixel
+    // more on the right for the fraction of a pixel the piece may be drawn at.
     const QFontMetricsF metrics(m_look.font);
-    piece.ink = metrics.boundingRect(key)
+    piece.ink = metrics.boundingRect(piece.key)
                     .translated(0, metrics.ascent())
                     .united(QRectF(QPointF(), piece.text.size()))
-                    .adjusted(-2, -2, 2, 2);
+                    .adjusted(-2, -2, 3, 2)
+                    .toAlignedRect();
+    const QString key = piece.key;
     return m_pieces.emplace(key, std::move(piece)).first->second;
+}
+
+const LinePicture::Piece &LinePicture::word_piece(std::size_t place, QStringView word)
+{
+    if (place >= m_word_pieces.size())
+        m_word_pieces.resize(place + 1);
+    const Piece *&known = m_word_pieces[place];
+    if (!known || known->key != word)
+        known = &piece(word);
+    return *known;
 }
 
 const LinePicture::Piece &LinePicture::number_character(QChar c)
@@ -118,48 +135,50 @@ bool LinePicture::digits_compose()
     return *m_digits_compose;
 }
 
-std::vector<LinePicture::Item> LinePicture::lay_out(QStringView line)
+void LinePicture::lay_out(QStringView line, std::vector<Item> &items)
 {
-    std::vector<Item> items;
-    items.reserve(m_items.size());
+    items.clear();
     const QRect area = m_look.area;
     QPoint at = area.topLeft();
-    std::vector<std::pair<QStringView, int>> words;   // of one figure, with their widths
-    for (QStringView figure : line.split(u'\u3000')) {
-        words.clear();
+    std::size_t place = 0;   // of the word in the line
+    for (QStringView figure : qTokenize(line, u'\u3000')) {
+        // A number set from its digits has no piece of its own (nullptr) and the width
+        // of its digits side by side.
+        m_words.clear();
         int width = -m_space;
-        for (QStringView word : figure.split(u' ')) {
-            qreal natural = 0;
+        for (QStringView word : qTokenize(figure, u' ')) {
             if (is_number(word) && digits_compose()) {
+                qreal natural = 0;
                 for (QChar c : word)
                     natural += number_character(c).width;
+                m_words.push_back({nullptr, qCeil(natural), word});
             } else {
-                natural = piece(word).width;
+                const Piece &whole = word_piece(place, word);
+                m_words.push_back({&whole, qCeil(whole.width), word});
             }
-            words.emplace_back(word, qCeil(natural));
-            width += qCeil(natural) + m_space;
+            width += m_words.back().width + m_space;
+            ++place;
         }
         // Wrapping before a figure that would cross the edge, never inside one.
         if (at.x() > area.left() && at.x() + width > area.right()) {
             at.setX(area.left());
             at.ry() += m_row;
         }
-        for (const auto &[word, word_width] : words) {
-            if (is_number(word) && digits_compose()) {
+        for (const Word &word : m_words) {
+            if (word.whole) {
+                items.push_back({word.whole, at});
+            } else {
                 qreal x = at.x();
-                for (QChar c : word) {
+                for (QChar c : word.text) {
                     const Piece &digit = number_character(c);
                     items.push_back({&digit, QPointF(x, at.y())});
                     x += digit.width;
                 }
-            } else {
-                items.push_back({&piece(word), at});
             }
-            at.rx() += word_width + m_space;
+            at.rx() += word.width + m_space;
         }
         at.rx() += m_gap - m_space;
     }
-    return items;
 }
 
 void LinePicture::draw_all(const std::vector<Item> &items)
@@ -182,33 +201,31 @@ void LinePicture::draw_changes(const std::vector<Item> &items)
 {
     // Where an item changed or moved, its old and its new place are painted afresh: the
     // background, then every item that may paint there, in order, as the whole picture
-    // is drawn. Outside them only unchanged items ever painted.
-    QRegion changed;
+    // is drawn. Outside them only unchanged items ever painted. Neighbouring digits that
+    // changed share one rectangle; where rectangles still overlap, the later one paints
+    // the overlap afresh again.
+    m_changed.clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!(items[i] == m_items[i]))
-            changed += m_items[i].ink().united(items[i].ink()).toAlignedRect();
+        if (items[i] == m_items[i])
+            continue;
+        const QRect both = m_items[i].ink() | items[i].ink();
+        if (!m_changed.empty() && m_changed.back().intersects(both))
+            m_changed.back() |= both;
+        else
+            m_changed.push_back(both);
     }
-    if (changed.isEmpty())
+    if (m_changed.empty())
         return;
-    // The background straight into the image's rows (at a whole ratio the rectangles are
-    // whole pixels): a painter's fill clipped to the region costs more.
-    const int ratio = int(m_look.pixel_ratio);
-    const QRgb background = m_look.background.rgb();
-    const QRect bounds = m_image.rect();
-    for (const QRect &rect : changed) {
-        const QRect pixels = QRect(rect.topLeft() * ratio, rect.size() * ratio) & bounds;
-        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-            QRgb *row = reinterpret_cast<QRgb *>(m_image.scanLine(y));
-            std::fill(row + pixels.left(), row + pixels.right() + 1, background);
-        }
-    }
     QPainter painter(&m_image);
-    painter.setClipRegion(changed);
     painter.setPen(m_look.foreground);
     painter.setFont(m_look.font);
-    for (const Item &item : items) {
-        if (changed.intersects(item.ink().toAlignedRect()))
-            painter.drawStaticText(item.at, item.piece->text);
+    for (const QRect &rect : m_changed) {
+        painter.setClipRect(rect);
+        painter.fillRect(rect, m_look.background);
+        for (const Item &item : items) {
+            if (item.ink().intersects(rect))
+                painter.drawStaticText(item.at, item.piece->text);
+        }
     }
 }
 

@@ -42,25 +42,29 @@ public:
     const QImage &image() const { return m_image; }
 
 private:
-    // A word or a digit laid out once: where it may paint, relative to where it is drawn
-    // (a generous rectangle: it covers the glyphs' ink and the word's cell).
+    // A word or a digit laid out once, and the rectangle it may paint, relative to the
+    // whole pixel left of where it is drawn: generous, it covers the glyphs' ink and the
+    // word's cell.
     struct Piece {
+        QString key;
         QStaticText text;
         qreal width = 0;
-        QRectF ink;
+        QRect ink;
     };
     // One piece at its place in the picture.
     struct Item {
         const Piece *piece = nullptr;
-        QPointF at;
-        QRectF ink() const { return piece->ink.translated(at); }
+        QPointF at;   // never left of or above the picture
+        QRect ink() const { return piece->ink.translated(int(at.x()), int(at.y())); }
         bool operator==(const Item &) const = default;
     };
 
+    void forget_pieces();
     const Piece &piece(QStringView text);
+    const Piece &word_piece(std::size_t place, QStringView word);
     const Piece &number_character(QChar c);
     bool digits_compose();
-    std::vector<Item> lay_out(QStringView line);
+    void lay_out(QStringView line, std::vector<Item> &items);
     void draw_all(const std::vector<Item> &items);
     void draw_changes(const std::vector<Item> &items);
 
@@ -73,12 +77,25 @@ private:
     std::map<QString, Piece, std::less<>> m_pieces;
     // The pieces of the number characters, by their place in number_characters.
     std::array<const Piece *, 11> m_number_pieces{};
+    // The piece each word of the line had when last laid out, by the word's place: the
+    // captions stay where they are, and are not looked up again.
+    std::vector<const Piece *> m_word_pieces;
     // Whether the face sets a number as its digits' pieces side by side, to the pixel;
     // asked once a face.
     std::optional<bool> m_digits_compose;
     QString m_line;                  // the line the image shows
     std::vector<Item> m_items;       // its pieces as drawn in the image
     QImage m_image;
+    // Kept between lines for their storage: the items of the line being shown, the words
+    // of a figure with their widths, the rectangles painted afresh.
+    std::vector<Item> m_next_items;
+    struct Word {
+        const Piece *whole;   // none for a number set from its digits
+        int width;
+        QStringView text;
+    };
+    std::vector<Word> m_words;
+    std::vector<QRect> m_changed;
 };
 
 }  // namespace counter
