@@ -23,6 +23,14 @@ bool is_number(QStringView word)
     return !word.isEmpty() && std::all_of(word.begin(), word.end(), is_number_character);
 }
 
+// QRect::intersects for rectangles that are never empty, written out: it is asked for
+// every item against every changed rectangle.
+bool overlap(const QRect &a, const QRect &b)
+{
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom()
+        && b.top() <= a.bottom();
+}
+
 // A face that cannot set a number from its digits keeps a piece for each number shown;
 // past this many pieces it starts them afresh, so they do not grow without end.
 constexpr std::size_t most_pieces = 256;
@@ -50,6 +58,11 @@ void LinePicture::show(const QString &line, const Look &look)
         return;
     if (m_pieces.size() > most_pieces)
         forget_pieces();
+    // The first picture sets its numbers whole, as they come: whether the face sets them
+    // from their digits is asked when they first move on, which a window that is only
+    // looked at, or shown for the first time, never waits for.
+    if (!m_digits_compose && !m_image.isNull())
+        m_digits_compose = digits_compose();
     lay_out(line, m_next_items);
     // At a fractional ratio a rectangle's edges fall inside device pixels: the whole
     // picture is drawn again rather than patched there.
@@ -115,24 +128,21 @@ const LinePicture::Piece &LinePicture::number_character(QChar c)
 
 bool LinePicture::digits_compose()
 {
-    if (!m_digits_compose) {
-        // Every pair of number characters, set in one piece, against the same characters
-        // set one by one: kerning or a ligature between any two shows in the width.
-        QString pairs;
-        qreal apart = 0;
-        for (QChar first : number_characters) {
-            for (QChar second : number_characters) {
-                pairs += first;
-                pairs += second;
-                apart += number_character(first).width + number_character(second).width;
-            }
+    // Every pair of number characters, set in one piece, against the same characters set
+    // one by one: kerning or a ligature between any two shows in the width.
+    QString pairs;
+    qreal apart = 0;
+    for (QChar first : number_characters) {
+        for (QChar second : number_characters) {
+            pairs += first;
+            pairs += second;
+            apart += number_character(first).width + number_character(second).width;
         }
-        QStaticText whole(pairs);
-        whole.setTextFormat(Qt::PlainText);
-        whole.prepare(QTransform(), m_look.font);
-        m_digits_compose = whole.size().width() == apart;
     }
-    return *m_digits_compose;
+    QStaticText whole(pairs);
+    whole.setTextFormat(Qt::PlainText);
+    whole.prepare(QTransform(), m_look.font);
+    return whole.size().width() == apart;
 }
 
 void LinePicture::lay_out(QStringView line, std::vector<Item> &items)
@@ -147,7 +157,7 @@ void LinePicture::lay_out(QStringView line, std::vector<Item> &items)
         m_words.clear();
         int width = -m_space;
         for (QStringView word : qTokenize(figure, u' ')) {
-            if (is_number(word) && digits_compose()) {
+            if (m_digits_compose.value_or(false) && is_number(word)) {
                 qreal natural = 0;
                 for (QChar c : word)
                     natural += number_character(c).width;
@@ -209,7 +219,7 @@ void LinePicture::draw_changes(const std::vector<Item> &items)
         if (items[i] == m_items[i])
             continue;
         const QRect both = m_items[i].ink() | items[i].ink();
-        if (!m_changed.empty() && m_changed.back().intersects(both))
+        if (!m_changed.empty() && overlap(m_changed.back(), both))
             m_changed.back() |= both;
         else
             m_changed.push_back(both);
@@ -223,7 +233,7 @@ void LinePicture::draw_changes(const std::vector<Item> &items)
         painter.setClipRect(rect);
         painter.fillRect(rect, m_look.background);
         for (const Item &item : items) {
-            if (item.ink().intersects(rect))
+            if (overlap(item.ink(), rect))
                 painter.drawStaticText(item.at, item.piece->text);
         }
     }

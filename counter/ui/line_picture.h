@@ -81,7 +81,7 @@ private:
     // captions stay where they are, and are not looked up again.
     std::vector<const Piece *> m_word_pieces;
     // Whether the face sets a number as its digits' pieces side by side, to the pixel;
-    // asked once a face.
+    // asked once a face, when a number first changes.
     std::optional<bool> m_digits_compose;
     QString m_line;                  // the line the image shows
     std::vector<Item> m_items;       // its pieces as drawn in the image
