@@ -56,6 +56,8 @@ private slots:
     void figures_follow_any_edits();
     void large_pastes_count_as_small_edits();
     void measure_takes_kept_counts();
+    void chosen_counts_agree_with_engine_data();
+    void chosen_counts_agree_with_engine();
     void status_line_lies_below_client_area();
     void largest_counts_are_not_cut();
     void patched_line_looks_drawn_afresh();
@@ -202,6 +204,52 @@ void TstStatusLine::measure_takes_kept_counts()
                  QString::number(counter::measure_text(text, mode, {}).result));
         QCOMPARE(control<QLabel>(window, "Label1")->text(), u"個の文字列です"_s);
     }
+}
+
+void TstStatusLine::chosen_counts_agree_with_engine_data()
+{
+    QTest::addColumn<QString>("mode_item");
+    QTest::addColumn<QString>("chosen");
+
+    // Typed, then edited in place: "ab\u3000an\r\nanana\r\n\r\nb、a\u2028n、".
+    for (const char *mode_item : {"mnumojid", "mnumojic"}) {
+        const auto row = [&](const char *name, const QString &chosen) {
+            QTest::addRow("%s, %s", mode_item, name) << QString::fromLatin1(mode_item) << chosen;
+        };
+        row("one unit", u"、"_s);
+        row("no overlap, on several lines", u"ana"_s);
+        row("a line separator is a character", u"a\u2028n"_s);
+        row("not found", u"x"_s);
+        row("empty chosen string", u""_s);
+        row("CR LF, the line break itself", u"\r\n"_s);
+        row("across a line end", u"n\r\na"_s);
+        row("a lone LF", u"\n"_s);
+        row("the box's paragraph separator", u"\u2029"_s);
+    }
+}
+
+void TstStatusLine::chosen_counts_agree_with_engine()
+{
+    // 指定文字以外 and 指定文字計数 count the text as the box holds it when the chosen
+    // string holds no line break: the same answers as the engine gives for the text read
+    // out of the box with CR LF, whatever the chosen string and the edits before.
+    QFETCH(QString, mode_item);
+    QFETCH(QString, chosen);
+    Form1 *window = show_new<Form1>();
+    type_lines(window, {u"ab\u3000an"_s, u"anana"_s, u""_s, u"b、an、"_s});
+    QTextCursor cursor(text1(window)->document());
+    cursor.setPosition(text1(window)->document()->characterCount() - 3);
+    cursor.insertText(QString(QChar::LineSeparator));
+    control<QLineEdit>(window, "Text4")->setText(chosen);
+    item(window, mode_item.toLatin1().constData())->trigger();
+    click(window, "Command1");
+
+    const QString text = box(window, "Text1");
+    const QString used = control<QLineEdit>(window, "Text4")->text();
+    QCOMPARE(control<QLineEdit>(window, "Text2")->text(),
+             QString::number(counter::measure_text(text, window->flagt(), used).result));
+    QCOMPARE(control<QLabel>(window, "Label1")->text(), u"個の文字列です"_s);
+    QCOMPARE(box(window, "Text1"), text);
 }
 
 void TstStatusLine::status_line_lies_below_client_area()
