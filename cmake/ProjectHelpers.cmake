@@ -125,3 +125,22 @@ function(project_precompiled_headers)
             TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endforeach()
 endfunction()
+
+# project_unity_libraries(): compiles each of this project's libraries as a few unity
+# sources (up to 8 of its files each) instead of one compile per file: the files of a
+# library share most of their headers, and each compile pays to load the precompiled ones.
+# Its tests and programs stay one compile per file. -DPROJECT_UNITY=OFF compiles every
+# file on its own.
+option(PROJECT_UNITY "Compile the project's libraries as unity sources" ON)
+function(project_unity_libraries)
+    if(NOT PROJECT_UNITY)
+        return()
+    endif()
+    get_property(targets GLOBAL PROPERTY PROJECT_OWN_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "STATIC_LIBRARY")
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        endif()
+    endforeach()
+endfunction()
