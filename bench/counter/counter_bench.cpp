@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,8 +33,11 @@
 
 namespace {
 
-// A whole file, mapped into memory with its pages mapped at once: reading it into a fresh
-// buffer, or mapping it page by page on first touch, costs thousands of page faults.
+// A whole file, read into memory that is given large pages: mapping the file itself
+// costs a page-table entry (and a fault, or a populate step) for every 4 KiB page, and
+// the unmap a flush of them all, which on a virtual machine outweighs the copy a read
+// makes. A fresh buffer faulted in 4 KiB pages would cost as much: large pages cut that
+// to a few faults.
 class FileText {
 public:
     explicit FileText(const char *path)
@@ -42,22 +46,30 @@ public:
         if (fd < 0)
             return;
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-            void *data = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ,
-                                MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (data != MAP_FAILED) {
-                m_data = static_cast<const char *>(data);
-                m_size = info.st_size;
+        if (::fstat(fd, &info) == 0 && info.st_size >= 0) {
+            constexpr std::size_t large_page = 2 << 20;
+            const std::size_t capacity = (std::size_t(info.st_size) + large_page - 1) / large_page * large_page;
+            char *buffer = capacity ? static_cast<char *>(std::aligned_alloc(large_page, capacity)) : nullptr;
+            if (buffer)
+                counter::detail::advise_large_buffer(buffer, capacity);
+            qint64 got = 0;
+            while (buffer && got < info.st_size) {
+                const ssize_t n = ::read(fd, buffer + got, std::size_t(info.st_size - got));
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            if (got == info.st_size) {
+                m_data = buffer;
+                m_size = got;
+                m_ok = true;
+            } else {
+                std::free(buffer);
             }
         }
-        m_ok = m_data != nullptr || info.st_size == 0;
         ::close(fd);
     }
-    ~FileText()
-    {
-        if (m_data)
-            ::munmap(const_cast<char *>(m_data), std::size_t(m_size));
-    }
+    ~FileText() { std::free(const_cast<char *>(m_data)); }
     FileText(const FileText &) = delete;
     FileText &operator=(const FileText &) = delete;
 

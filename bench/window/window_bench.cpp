@@ -449,7 +449,9 @@ struct CounterAndBox {
 
 // Runs `action` on the counter's Text1 and on the plain box in turn, once each to warm up
 // and then `reps` times, prints the runs and whether both ended with the same text and
-// right figures.
+// right figures. The side that goes first changes from run to run: the two boxes share
+// the face's glyph cache, so the first of a pair draws a glyph at a place it has not been
+// drawn at before and the second finds it ready, and each side is to pay that as often.
 template <typename Action>
 int in_turn(CounterAndBox &w, int reps, const Action &action)
 {
@@ -457,8 +459,15 @@ int in_turn(CounterAndBox &w, int reps, const Action &action)
     action(w.box);
     Runs runs;
     for (int i = 0; i < reps; ++i) {
-        const Cost ours = action(w.text1);
-        runs.add(ours, action(w.box));
+        Cost ours, plain;
+        if (i % 2 == 0) {
+            ours = action(w.text1);
+            plain = action(w.box);
+        } else {
+            plain = action(w.box);
+            ours = action(w.text1);
+        }
+        runs.add(ours, plain);
     }
     const bool same = w.figures_right() && counter::box_text(w.text1) == counter::box_text(w.box);
     runs.print();

@@ -6,6 +6,7 @@
 #include "window_look.h"
 
 #include <QActionGroup>
+#include <QTextDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,11 +15,22 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace counter {
 
 namespace {
+
+// A CR, an LF, or the box's own paragraph separator: what a line end is made of, read
+// out of the box with CR LF or as the box holds it.
+bool holds_line_break(QStringView chosen)
+{
+    return std::any_of(chosen.begin(), chosen.end(), [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator;
+    });
+}
 
 const QColor measure_face(255, 224, 192);
 const QColor clear_face(192, 192, 255);
@@ -172,8 +184,12 @@ void Form1::command1_click()
     }
 
     // The count is of the texts and the mode at the moment of the click.
-    const QString text = box_text(m_text1);
     const QString chosen = m_text4->text();
+    if ((mode == Mode::NotChosen || mode == Mode::CountChosen) && !holds_line_break(chosen)) {
+        count_chosen(mode, chosen);
+        return;
+    }
+    const QString text = box_text(m_text1);
 
     EventPump pump(this);
     m_label1->setText(u"計算中です・・・"_s);
@@ -189,6 +205,30 @@ void Form1::command1_click()
         set_box_text(m_text1, *measured->new_text);
     m_text2->setText(QString::number(measured->result));
     m_label1->setText(measured->unit);
+}
+
+void Form1::count_chosen(Mode mode, const QString &chosen)
+{
+    // A chosen string without a line break never takes in a line end: its occurrences
+    // are the same in the box's own text, whose lines end in one paragraph separator, as
+    // in the text with CR LF. So the text is read as the box holds it, without widening
+    // every line end, and the characters come from the status line, which keeps them.
+    const QString raw = m_text1->document()->toRawText();
+    const qint64 characters = m_status->figures().characters;
+
+    EventPump pump(this);
+    m_label1->setText(u"計算中です・・・"_s);
+    m_label1->repaint();
+    if (!pump.run_events())
+        return;
+
+    const std::optional<Measurement> found = measure_text(raw, Mode::CountChosen, chosen, pump.keep_going());
+    if (!found || !pump.alive())
+        return;
+    const qint64 occurrences = found->result;
+    m_text2->setText(QString::number(mode == Mode::CountChosen ? occurrences
+                                                               : characters - occurrences * chosen.size()));
+    m_label1->setText(found->unit);
 }
 
 void Form1::command2_click()

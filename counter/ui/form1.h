@@ -33,6 +33,7 @@ private:
     void build_menus();
     void build_status_line();
     void command1_click();                // 測定
+    void count_chosen(Mode mode, const QString &chosen);   // 測定 in 指定文字以外 and 指定文字計数
     void command2_click();                // クリア
     void select_mode(QAction *item);      // one of the nine mode items
 

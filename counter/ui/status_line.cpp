@@ -125,51 +125,14 @@ int StatusLine::rows_for_largest_text() const
 
 void StatusLine::paintEvent(QPaintEvent * /*event*/)
 {
-    // The figures are the pieces between full-width blanks; each is drawn word by word,
-    // so that a new number lays out its digits alone and the captions stay laid out.
-    const QStringView line = text();
-    std::vector<std::pair<qsizetype, qsizetype>> figures;   // [first word, end) of each
-    qsizetype word = 0;
-    for (QStringView figure : line.split(u'\u3000')) {
-        const qsizetype first = word;
-        for (QStringView w : figure.split(u' ')) {
-            if (qsizetype(m_pieces.size()) <= word)
-                m_pieces.emplace_back();
-            QStaticText &piece = m_pieces[std::size_t(word++)];
-            if (piece.text() != w) {
-                piece.setText(w.toString());
-                piece.setTextFormat(Qt::PlainText);
-                piece.prepare(QTransform(), font());
-            }
-        }
-        figures.emplace_back(first, word);
-    }
-
+    // The picture is brought to the text, then copied: the painter is clipped to the
+    // area the event asks for.
+    const QPalette colours = palette();
+    m_picture.show(text(), {font(), colours.color(backgroundRole()), colours.color(foregroundRole()),
+                            size(), contentsRect(), QSize(logicalDpiX(), logicalDpiY()),
+                            devicePixelRatioF()});
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(backgroundRole()));
-    painter.setPen(palette().color(foregroundRole()));
-    const QRect area = contentsRect();
-    const QFontMetrics metrics = fontMetrics();
-    const int space = metrics.horizontalAdvance(u' ');
-    const int gap = metrics.horizontalAdvance(u'\u3000');
-    const int row_height = metrics.lineSpacing();
-    QPoint at = area.topLeft();
-    for (const auto &[first, end] : figures) {
-        int width = -space;
-        for (qsizetype w = first; w < end; ++w)
-            width += qCeil(m_pieces[std::size_t(w)].size().width()) + space;
-        // Wrapping before a figure that would cross the edge, never inside one.
-        if (at.x() > area.left() && at.x() + width > area.right()) {
-            at.setX(area.left());
-            at.ry() += row_height;
-        }
-        for (qsizetype w = first; w < end; ++w) {
-            const QStaticText &piece = m_pieces[std::size_t(w)];
-            painter.drawStaticText(at, piece);
-            at.rx() += qCeil(piece.size().width()) + space;
-        }
-        at.rx() += gap - space;
-    }
+    painter.drawImage(QPoint(), m_picture.image());
 }
 
 }  // namespace counter

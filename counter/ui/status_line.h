@@ -9,14 +9,15 @@
 // length of its line, whatever the length of the text.
 //
 // The label's text is the whole line, as the accessibility bus reads it. It is drawn
-// piece by piece, each figure on one row, the pieces wrapping as the width needs.
+// figure by figure, each figure on one row, the figures wrapping as the width needs, into
+// a picture kept between frames (line_picture.h): a keystroke draws again only the
+// digits it changed.
+#include "line_picture.h"
 #include "live_figures.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QStaticText>
 #include <memory>
-#include <vector>
 
 class QTextDocument;
 
@@ -47,9 +48,8 @@ private:
     // The sums of the figures that the paragraphs carry. Shared with them: a paragraph's
     // figures may outlive this line when the document is deleted after it.
     std::shared_ptr<LineFigures> m_sums;
-    // The figures as drawn, one laid-out piece for each, between the full-width blanks
-    // of the text: a keystroke lays out again only the pieces whose numbers changed.
-    std::vector<QStaticText> m_pieces;
+    // The line as drawn.
+    LinePicture m_picture;
 };
 
 }  // namespace counter

@@ -1,4 +1,5 @@
 #include "window_look.h"
+#include "app_setup.h"
 
 #include <QDir>
 #include <QIconEngine>
@@ -18,7 +19,8 @@ namespace {
 
 QFont bold_font(const QString &family, qreal points)
 {
-    QFont font(family);
+    QFont font;
+    font.setFamilies(designed_families(family));
     font.setPointSizeF(points);
     font.setBold(true);
     return font;

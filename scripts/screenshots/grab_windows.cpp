@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
 
     // What both programs set up before their first window.
     counter::prepare_application(app);
-    search::install_font_substitutions();
+    search::install_designed_fonts();
 
     vornilex(QDir(args[2]).absolutePath(), u"猫"_s, 1);
     quellatto();

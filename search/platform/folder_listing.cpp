@@ -34,10 +34,16 @@ QStringList list_entries(const DriveMap &drives, const QString &path, Kind kind,
         const char *raw = entry->d_name;
         if (raw[0] == '.' || std::strchr(raw, '\\'))
             continue;
-        struct stat st;
-        if (::fstatat(dir_fd, raw, &st, 0) != 0)
-            continue;   // a dangling link or a name gone meanwhile
-        if (kind == Kind::File ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode))
+        // The folder tells most entries' type itself; only a link, or a file system
+        // that does not say, needs a look at what the name leads to.
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(dir_fd, raw, &st, 0) != 0)
+                continue;   // a dangling link or a name gone meanwhile
+            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (type != (kind == Kind::File ? DT_REG : DT_DIR))
             continue;
         const QString name = name_from_host(QByteArray(raw));
         if (pattern && !matches_pattern(name, *pattern))

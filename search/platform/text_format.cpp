@@ -101,6 +101,42 @@ Encoding encoding_of_content(QByteArrayView head, bool whole)
     return Encoding::Cp932;
 }
 
+// UTF-16 without a mark, told by its zero bytes: ASCII in UTF-16 (a line end, a digit, a
+// blank) puts a zero byte beside every such unit, always on the same side, and no text
+// in the byte encodings holds a zero byte at all. A character whose code ends in 00 (一
+// is U+4E00) puts one on the other side, far more rarely. So at least two zero bytes, at
+// least four times as many at odd offsets as at even ones (little-endian) or the other
+// way round (big-endian), in a judged start that reads as UTF-16 with its surrogates
+// paired. Bytes that are no text hold zero bytes on both sides alike. A file of Japanese
+// alone, without a line end, has no zero byte to tell it by: the menu reads it.
+std::optional<Encoding> utf16_by_zero_bytes(QByteArrayView head, bool whole)
+{
+    if (head.size() > judged_bytes) {
+        head = head.first(judged_bytes);
+        whole = false;
+    }
+    const auto *b = reinterpret_cast<const unsigned char *>(head.data());
+    const qsizetype n = head.size();
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        (i % 2 ? odd : even) += b[i] == 0;
+    const bool big_endian = even > odd;
+    const qsizetype beside_ascii = big_endian ? even : odd, elsewhere = big_endian ? odd : even;
+    if (beside_ascii < 2 || beside_ascii < 4 * elsewhere || (whole && n % 2))
+        return std::nullopt;
+    bool after_high = false;
+    for (qsizetype i = 0; i + 1 < n; i += 2) {
+        const char16_t unit = big_endian ? char16_t(b[i] << 8 | b[i + 1]) : char16_t(b[i + 1] << 8 | b[i]);
+        const bool high = unit >= 0xD800 && unit < 0xDC00, low = unit >= 0xDC00 && unit < 0xE000;
+        if (low != after_high)
+            return std::nullopt;   // a low surrogate alone, or a high one without its low
+        after_high = high;
+    }
+    if (after_high && whole)
+        return std::nullopt;
+    return big_endian ? Encoding::Utf16BE : Encoding::Utf16LE;
+}
+
 LineEndRule first_line_end(QByteArrayView text, int unit, bool big_endian, bool whole)
 {
     const char *d = text.data();
@@ -161,7 +197,7 @@ TextFormat detect_format(QByteArrayView head, bool whole)
     Encoding encoding = Encoding::Cp932;
     const qsizetype mark = mark_of(head, &encoding);
     if (mark == 0)
-        encoding = encoding_of_content(head, whole);
+        encoding = utf16_by_zero_bytes(head, whole).value_or(encoding_of_content(head, whole));
     return with_line_ends(head, whole, encoding, mark);
 }
 

@@ -6,6 +6,10 @@
 // The rule, in order:
 //   - a byte order mark decides: EF BB BF is UTF-8, FF FE UTF-16LE, FE FF UTF-16BE; the
 //     mark is no part of the first line;
+//   - otherwise zero bytes in the first `judged_bytes`, at least two and four times as
+//     many on one side of the 16-bit units as on the other, in bytes that read as
+//     UTF-16, make it UTF-16 without a mark: at odd offsets little-endian, at even ones
+//     big-endian;
 //   - otherwise the `judged_bytes` from the first non-ASCII byte in the first
 //     `detection_window` bytes decide: valid UTF-8 (which then holds a multi-byte
 //     character) is UTF-8; EUC-JP only on strong evidence (valid EUC-JP that holds kana,

@@ -1,4 +1,5 @@
 #include "form1.h"
+#include "fonts.h"
 
 #include "file_path.h"
 #include "file_status.h"
@@ -82,7 +83,8 @@ QRect twips_rect(int left, int top, int width, int height)
 
 QFont gothic(double points)
 {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font;
+    font.setFamilies(gothic_families());
     font.setPointSizeF(points);
     font.setBold(true);
     return font;

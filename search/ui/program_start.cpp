@@ -16,7 +16,7 @@ void prepare_application(QApplication &app)
     auto *toolkit_ja = new QTranslator(&app);
     if (toolkit_ja->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(toolkit_ja);
-    install_font_substitutions();
+    install_designed_fonts();
     // Lets a desktop match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vornilex"));
 }

@@ -11,7 +11,7 @@ class QApplication;
 namespace search {
 
 // Loads qtbase_ja (the standard buttons' texts and the boxes' context menus) and installs
-// the font substitutions.
+// the designed fonts (fonts.h).
 void prepare_application(QApplication &app);
 
 // The search window on the system's drives, started up from the program's own folder

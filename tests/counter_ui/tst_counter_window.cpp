@@ -60,7 +60,7 @@ private slots:
 
 void TstCounterWindow::initTestCase()
 {
-    counter::install_font_substitutions();
+    counter::install_designed_fonts();
 }
 
 void TstCounterWindow::count_per_mode_data()

@@ -56,8 +56,11 @@ private slots:
     void figures_follow_any_edits();
     void large_pastes_count_as_small_edits();
     void measure_takes_kept_counts();
+    void chosen_counts_agree_with_engine_data();
+    void chosen_counts_agree_with_engine();
     void status_line_lies_below_client_area();
     void largest_counts_are_not_cut();
+    void patched_line_looks_drawn_afresh();
 };
 
 void TstStatusLine::typing_shows_figures_data()
@@ -203,6 +206,52 @@ void TstStatusLine::measure_takes_kept_counts()
     }
 }
 
+void TstStatusLine::chosen_counts_agree_with_engine_data()
+{
+    QTest::addColumn<QString>("mode_item");
+    QTest::addColumn<QString>("chosen");
+
+    // Typed, then edited in place: "ab\u3000an\r\nanana\r\n\r\nb、a\u2028n、".
+    for (const char *mode_item : {"mnumojid", "mnumojic"}) {
+        const auto row = [&](const char *name, const QString &chosen) {
+            QTest::addRow("%s, %s", mode_item, name) << QString::fromLatin1(mode_item) << chosen;
+        };
+        row("one unit", u"、"_s);
+        row("no overlap, on several lines", u"ana"_s);
+        row("a line separator is a character", u"a\u2028n"_s);
+        row("not found", u"x"_s);
+        row("empty chosen string", u""_s);
+        row("CR LF, the line break itself", u"\r\n"_s);
+        row("across a line end", u"n\r\na"_s);
+        row("a lone LF", u"\n"_s);
+        row("the box's paragraph separator", u"\u2029"_s);
+    }
+}
+
+void TstStatusLine::chosen_counts_agree_with_engine()
+{
+    // 指定文字以外 and 指定文字計数 count the text as the box holds it when the chosen
+    // string holds no line break: the same answers as the engine gives for the text read
+    // out of the box with CR LF, whatever the chosen string and the edits before.
+    QFETCH(QString, mode_item);
+    QFETCH(QString, chosen);
+    Form1 *window = show_new<Form1>();
+    type_lines(window, {u"ab\u3000an"_s, u"anana"_s, u""_s, u"b、an、"_s});
+    QTextCursor cursor(text1(window)->document());
+    cursor.setPosition(text1(window)->document()->characterCount() - 3);
+    cursor.insertText(QString(QChar::LineSeparator));
+    control<QLineEdit>(window, "Text4")->setText(chosen);
+    item(window, mode_item.toLatin1().constData())->trigger();
+    click(window, "Command1");
+
+    const QString text = box(window, "Text1");
+    const QString used = control<QLineEdit>(window, "Text4")->text();
+    QCOMPARE(control<QLineEdit>(window, "Text2")->text(),
+             QString::number(counter::measure_text(text, window->flagt(), used).result));
+    QCOMPARE(control<QLabel>(window, "Label1")->text(), u"個の文字列です"_s);
+    QCOMPARE(box(window, "Text1"), text);
+}
+
 void TstStatusLine::status_line_lies_below_client_area()
 {
     Form1 *window = show_new<Form1>();
@@ -235,6 +284,42 @@ void TstStatusLine::largest_counts_are_not_cut()
     const int rows = line->rows_for(counter::status_line(largest));
     QVERIFY2(rows * line->fontMetrics().lineSpacing() <= line->contentsRect().height(),
              qPrintable(u"%1 rows in %2 pixels"_s.arg(rows).arg(line->contentsRect().height())));
+}
+
+// The line's picture is patched between frames where its digits change: after each edit
+// it is the picture that a line drawn afresh for the same text shows, as numbers move on,
+// carry, gain a separator and a digit, and lose them again.
+void TstStatusLine::patched_line_looks_drawn_afresh()
+{
+    Form1 *window = show_new<Form1>();
+    auto *line = control<counter::StatusLine>(window, "StatusLine");
+    QPlainTextEdit *edit = text1(window);
+    set_box(window, "Text1", QString(995, u'あ') + u"\r\n"_s + QString(8, u'a'));
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    // A paragraph carries the figures of one line only: the fresh one counts a copy.
+    const auto step = [&](const char *what) {
+        const std::unique_ptr<QTextDocument> copy(edit->document()->clone());
+        counter::StatusLine afresh(copy.get(), line->parentWidget());
+        afresh.setFixedSize(line->size());
+        QCOMPARE(afresh.text(), line->text());
+        QVERIFY2(line->grab().toImage() == afresh.grab().toImage(), what);
+    };
+    step("first drawn");
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(edit, Qt::Key_B);
+        step("a digit moves on");
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    step("a line more");
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        step("digits taken back, a separator dropped");
+    }
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    step("undone");
+    click(window, "Command2");
+    step("cleared");
 }
 
 #include "tst_status_line.moc"

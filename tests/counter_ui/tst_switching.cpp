@@ -155,7 +155,7 @@ int run_scenario(int argc, char *argv[])
 class TstSwitching : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { counter::install_font_substitutions(); }
+    void initTestCase() { counter::install_designed_fonts(); }
     void cleanup() { close_all(); }
 
     void start_shows_fresh_counter();

@@ -71,7 +71,7 @@ QString accessible(QWidget *widget, QAccessible::Text text)
 class TstWindowLayout : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { counter::install_font_substitutions(); }
+    void initTestCase() { counter::install_designed_fonts(); }
     void cleanup() { close_all(); }
 
     void windows_data();

@@ -57,6 +57,22 @@ void TstTextFormat::detect_data()
     // 上 is 0A 4E in UTF-16LE: an LF byte that is no LF unit.
     QTest::newRow("UTF-16 LF byte inside a character is no line end")
         << "\xff\xfe"_ba + encoded("UTF-16LE", u"上上"_s) << true << E::Utf16LE << qsizetype(2) << L::CrLf;
+    QTest::newRow("UTF-16LE without a mark, told by the zero bytes of its line ends")
+        << encoded("UTF-16LE", prose + u"\r\n"_s + prose) << true << E::Utf16LE << qsizetype(0) << L::CrLf;
+    QTest::newRow("UTF-16BE without a mark, LF") << encoded("UTF-16BE", u"a\n"_s + prose) << true
+                                                 << E::Utf16BE << qsizetype(0) << L::Lf;
+    QTest::newRow("UTF-16 without a mark, cut inside a pair at the window's end")
+        << encoded("UTF-16LE", u"12 𠮷"_s).chopped(2) << false << E::Utf16LE << qsizetype(0) << L::FirstLineEnd;
+    QTest::newRow("UTF-16LE without a mark, 一 (4E00) on the other side")
+        << encoded("UTF-16LE", u"一行目\r\n二行目\r\n"_s) << true << E::Utf16LE << qsizetype(0) << L::CrLf;
+    QTest::newRow("zero bytes on both sides are no UTF-16")
+        << QByteArray("\0\0x\0\r\n\0y", 8) << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("one zero byte is too little") << QByteArray("x\0", 2) << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("an odd length is no UTF-16") << QByteArray("a\0b\0c", 5) << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("a high surrogate without its low is no UTF-16")
+        << QByteArray("a\0\x01\xd8" "b\0", 6) << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    QTest::newRow("a low surrogate alone is no UTF-16")
+        << QByteArray("\0a\xdc\x01" "\0b", 6) << true << E::Cp932 << qsizetype(0) << L::CrLf;
     QTest::newRow("EUC-JP prose") << encoded("EUC-JP", prose + u"\n"_s) << true << E::EucJp << qsizetype(0) << L::Lf;
     QTest::newRow("EUC-JP kanji alone is weak evidence") << encoded("EUC-JP", u"東京都庁\n"_s) << true << E::Cp932
                                                           << qsizetype(0) << L::Lf;

@@ -95,7 +95,7 @@ private slots:
 
 void TstForm1Desktop::initTestCase()
 {
-    install_font_substitutions();
+    install_designed_fonts();
     // The remembered options of these tests go to the test's own configuration folder
     // (XDG_CONFIG_HOME, set for every test), not the user's. Qt's test mode would put
     // them in one folder shared by every test running at the same time.

@@ -50,7 +50,7 @@ private slots:
     {
         // Settings go to XDG_CONFIG_HOME, a folder of this test's own; Qt's test mode
         // would share one folder among the tests running at the same time.
-        install_font_substitutions();
+        install_designed_fonts();
     }
     void init() { QSettings(u"vornilex"_s, u"vornilex"_s).clear(); }
 

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 class TstForm1Window : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { install_font_substitutions(); }
+    void initTestCase() { install_designed_fonts(); }
 
     void layout_data();
     void layout();
