@@ -25,7 +25,8 @@ ensure_packages() {
 # The packages every build needs: compiler, CMake with Ninja, Qt 6, its Japanese
 # translations, and the Japanese font the windows substitute for their designed faces.
 # libicu-dev: the folding tests compare against its transliterators (tests only).
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev)
+# lld: the linker every build uses when present.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev lld)
 
 # configure_and_build BUILD_DIR [cmake args...]: configures once, then builds incrementally.
 configure_and_build() {

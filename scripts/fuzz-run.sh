@@ -6,6 +6,6 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/scripts/deps.sh"
 . "$ROOT/scripts/fuzz.sh"
 seconds=${1:?usage: scripts/fuzz-run.sh SECONDS [TARGET...]}; shift
-ensure_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
 fuzz_build "$ROOT"
 fuzz_run "$ROOT" "$seconds" "$@"

@@ -1,6 +1,7 @@
 # Sourced by ./test; also run by hand: scripts/fuzz-run.sh SECONDS [TARGET...].
 # The fuzz targets are built with clang, libFuzzer, ASan and UBSan into build-fuzz/.
-FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# ./test's sanitizer build (build-asan/) is a clang build too: the same packages.
+CLANG_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 # fuzz_build ROOT: configures build-fuzz/ once with clang, then builds the targets.
 fuzz_build() {
