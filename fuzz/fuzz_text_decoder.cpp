@@ -44,8 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::check(format.encoding == Encoding::Utf16BE && format.mark == 2, "the UTF-16BE mark decides");
     else
         fuzz::check(format.mark == 0, "no mark, nothing skipped");
-    if (std::all_of(b, b + bytes.size(), [](unsigned char c) { return c < 0x80; }))
-        fuzz::check(format.encoding == Encoding::Cp932, "ASCII reads as designed");
+    // ASCII with zero bytes on one side may be UTF-16 without a mark, as ASCII written in
+    // UTF-16 is; a zero byte is what tells UTF-16 without a mark at all.
+    const bool utf16 = format.encoding == Encoding::Utf16LE || format.encoding == Encoding::Utf16BE;
+    if (std::all_of(b, b + bytes.size(), [](unsigned char c) { return c > 0 && c < 0x80; }))
+        fuzz::check(format.encoding == Encoding::Cp932, "ASCII without zero bytes reads as designed");
+    if (utf16 && format.mark == 0)
+        fuzz::check(bytes.contains('\0'), "UTF-16 without a mark holds a zero byte");
     if (format.mark == 0 && format.encoding == Encoding::Utf8 && whole) {
         QStringDecoder utf8("UTF-8", QStringConverter::Flag::Stateless);
         (void)utf8.decode(bytes);

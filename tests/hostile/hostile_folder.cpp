@@ -1,6 +1,7 @@
 #include "hostile_folder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
@@ -231,8 +232,19 @@ QStringList descriptors_under(const QByteArray &host_folder)
 
 int descriptor_count()
 {
-    // Listing /proc/self/fd opens one descriptor of its own, the same one each time.
-    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    // Listing /proc/self/fd opens one descriptor of its own, the same one each time. The
+    // toolkit's worker threads (the painter splits a large fill among them) each hold an
+    // event descriptor from their start until they retire after half a minute idle: those
+    // come and go on the threads' own time and are no file, so they are not counted.
+    const QDir fds(u"/proc/self/fd"_s);
+    int count = 0;
+    for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        char target[64] = {};
+        const QByteArray link = QFile::encodeName(fds.filePath(fd));
+        const ssize_t size = ::readlink(link.constData(), target, sizeof target - 1);
+        count += !(size > 0 && std::strcmp(target, "anon_inode:[eventfd]") == 0);
+    }
+    return count;
 }
 
 WithoutPermissionBypass::WithoutPermissionBypass()
