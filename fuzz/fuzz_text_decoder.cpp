@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)utf8.decode(bytes);
         fuzz::check(!utf8.hasError(), "a whole file found to be UTF-8 is valid UTF-8");
     }
-    if (bytes.contains('\n') && format.encoding != Encoding::Utf16LE && format.encoding != Encoding::Utf16BE)
+    if (bytes.contains('\n') && !utf16)
         fuzz::check(format.line_ends != search::LineEndRule::FirstLineEnd, "an LF in sight settles the rule");
     fuzz::check(search::detect_format(bytes, whole) == format, "detection gives one answer");
 

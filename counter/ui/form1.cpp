@@ -164,6 +164,15 @@ void Form1::select_mode(QAction *item)
         action->setChecked(Mode(action->data().toInt()) == m_flagt);
 }
 
+bool Form1::announce_count(EventPump &pump)
+{
+    // Shown at once, then the events waiting run before the pass: false when they closed
+    // the window.
+    m_label1->setText(u"計算中です・・・"_s);
+    m_label1->repaint();
+    return pump.run_events();
+}
+
 void Form1::command1_click()
 {
     if (pass_running())
@@ -174,9 +183,7 @@ void Form1::command1_click()
         // the text out of the box and pass over it.
         const TextFigures figures = m_status->figures();
         EventPump pump(this);
-        m_label1->setText(u"計算中です・・・"_s);
-        m_label1->repaint();
-        if (!pump.run_events())
+        if (!announce_count(pump))
             return;
         m_text2->setText(QString::number(mode == Mode::Space ? figures.characters : figures.non_blanks));
         m_label1->setText(u"個の文字列です"_s);
@@ -192,9 +199,7 @@ void Form1::command1_click()
     const QString text = box_text(m_text1);
 
     EventPump pump(this);
-    m_label1->setText(u"計算中です・・・"_s);
-    m_label1->repaint();
-    if (!pump.run_events())
+    if (!announce_count(pump))
         return;
 
     const std::optional<Measurement> measured = measure_text(text, mode, chosen, pump.keep_going());
@@ -217,9 +222,7 @@ void Form1::count_chosen(Mode mode, const QString &chosen)
     const qint64 characters = m_status->figures().characters;
 
     EventPump pump(this);
-    m_label1->setText(u"計算中です・・・"_s);
-    m_label1->repaint();
-    if (!pump.run_events())
+    if (!announce_count(pump))
         return;
 
     const std::optional<Measurement> found = measure_text(raw, Mode::CountChosen, chosen, pump.keep_going());

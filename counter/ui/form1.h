@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace counter {
 
+class EventPump;
 class StatusLine;
 
 class Form1 : public QuellattoWindow {
@@ -32,6 +33,7 @@ private:
     void build_controls();
     void build_menus();
     void build_status_line();
+    bool announce_count(EventPump &pump);  // 測定's status text, then pending events
     void command1_click();                // 測定
     void count_chosen(Mode mode, const QString &chosen);   // 測定 in 指定文字以外 and 指定文字計数
     void command2_click();                // クリア

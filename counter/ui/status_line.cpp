@@ -1,9 +1,10 @@
 #include "status_line.h"
 
 #include <QPainter>
-#include <limits>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <limits>
 
 namespace counter {
 
@@ -83,10 +84,6 @@ void StatusLine::show_figures()
 {
     setText(status_line(figures()));
 }
-
-}  // namespace counter
-
-namespace counter {
 
 int StatusLine::rows_for(QStringView line) const
 {

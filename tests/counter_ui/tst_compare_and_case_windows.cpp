@@ -16,14 +16,6 @@ using counter::Form3;
 
 namespace {
 
-QStringList entries(const Form2 *window)
-{
-    QStringList list;
-    for (qsizetype row = 0; row < window->entries()->count(); ++row)
-        list.append(window->entries()->entry(row));
-    return list;
-}
-
 QVariant shown(const Form2 *window, int row, int role)
 {
     const QAbstractItemModel *model = control<QListView>(window, "List1")->model();

@@ -24,14 +24,6 @@ using counter::Form2;
 
 namespace {
 
-QStringList entries(const Form2 *window)
-{
-    QStringList list;
-    for (qsizetype row = 0; row < window->entries()->count(); ++row)
-        list.append(window->entries()->entry(row));
-    return list;
-}
-
 QStringList compare_in(Form2 *window, const QString &first, const QString &second)
 {
     set_box(window, "Text1", first);

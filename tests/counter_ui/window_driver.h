@@ -1,6 +1,9 @@
 #pragma once
 // Small helpers the window tests share: finding a control by its design name, reading
-// and typing the multi-line boxes, and finding the window on screen.
+// and typing the multi-line boxes, reading the comparison's entries, and finding the
+// window on screen.
+#include "entry_list_model.h"
+#include "form2.h"
 #include "paragraph_text.h"
 #include "quellatto_window.h"
 
@@ -41,6 +44,15 @@ inline void click(QWidget *window, const char *name)
 }
 
 // A text of `lines` lines of 98 `c` each, for passes that poll many times.
+// The comparison window's entries, in order.
+inline QStringList entries(const counter::Form2 *window)
+{
+    QStringList list;
+    for (qsizetype row = 0; row < window->entries()->count(); ++row)
+        list.append(window->entries()->entry(row));
+    return list;
+}
+
 inline QString long_text(int lines, QChar c = u'a')
 {
     QString line(98, c);
