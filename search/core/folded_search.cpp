@@ -3,9 +3,11 @@
 #include "file_path.h"
 #include "kana_width.h"
 #include "line_reader.h"
+#include "stop_check.h"
 #include "text_decoder.h"
 
 #include <QChar>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -15,16 +17,6 @@
 namespace search {
 
 namespace {
-
-// A regular expression is matched over a line of up to this many characters with one
-// effort budget for the whole line: the engine's match limit (10,000,000 steps, about
-// 0.1 s) then bounds the call, where on its own it bounds each start position only, and
-// an expression that backtracks on every position of a long line would run for hours.
-// The budget's lazy walk to each start position costs one step a character, so longer
-// lines are matched as typed, bounded at each start position.
-constexpr qsizetype bounded_line_chars = 1'000'000;
-
-const QRegularExpression::PatternOptions regex_options = QRegularExpression::UseUnicodePropertiesOption;
 
 bool is_ascii_alnum(char16_t c)
 {
@@ -175,62 +167,49 @@ std::optional<PhraseMatcher> PhraseMatcher::make(const QString &phrase, const Se
     PhraseMatcher m;
     m.m_phrase = phrase;
     m.m_options = options;
-    m.m_line = std::make_shared<fold::FoldedText>();
     if (!options.regex) {
         m.m_folded = fold::fold_text(phrase, options.foldings);
         m.m_literal = m.m_folded;
         return m;
     }
     m.m_folded = fold_pattern(phrase, options.foldings);
-    auto plain = std::make_shared<QRegularExpression>(m.m_folded, regex_options);
-    if (!plain->isValid()) {
-        if (error)
-            *error = plain->errorString();
+    m.m_regex = LineRegex::compile(m.m_folded, error);
+    if (!m.m_regex)
         return std::nullopt;
-    }
-    plain->optimize();
-    m.m_plain = plain;
-    // One budget for the whole line: the lazy walk takes the place of the engine's own
-    // advance from start position to start position; \K reports where the expression's
-    // match starts. \E ends a \Q the pattern left open.
-    if (!m.m_folded.startsWith(QStringLiteral("(*"))) {
-        auto bounded = std::make_shared<QRegularExpression>(
-            QStringLiteral("\\A(?s:.*?)\\K(?:") + m.m_folded + QStringLiteral("\\E)"), regex_options);
-        if (bounded->isValid()) {
-            bounded->optimize();
-            m.m_bounded = bounded;
-        }
-    }
     m.m_literal = leading_literal(m.m_folded);
     return m;
 }
 
-PhraseMatcher::Found PhraseMatcher::find(QStringView line) const
+PhraseMatcher::Found PhraseMatcher::find(QStringView line, StopCheck *stop) const
 {
     Found found;
-    m_line->assign(line, m_options.foldings);
-    const QString &text = m_line->text();
+    fold::FoldedText &folded = m_line.text;
+    folded.assign(line, m_options.foldings);
+    const QString &text = folded.text();
     qsizetype begin = -1;
     qsizetype end = -1;
     if (!m_options.regex) {
         begin = text.indexOf(m_folded);
         end = begin + m_folded.size();
     } else {
-        const QRegularExpression &re = m_bounded && text.size() <= bounded_line_chars ? *m_bounded : *m_plain;
-        const QRegularExpressionMatch match = re.match(text);
-        // A valid expression gives an invalid match only when the engine stopped: its
-        // effort limit, or the memory for its backtracking.
-        if (!match.isValid()) {
+        const LineRegex::Result match = m_regex->match(text, stop);
+        switch (match.outcome) {
+        case LineRegex::Outcome::GaveUp:
             found.gave_up = true;
             return found;
-        }
-        if (match.hasMatch()) {
-            begin = match.capturedStart(0);
-            end = match.capturedEnd(0);
+        case LineRegex::Outcome::Stopped:
+            found.stopped = true;
+            return found;
+        case LineRegex::Outcome::Match:
+            begin = match.begin;
+            end = match.end;
+            break;
+        case LineRegex::Outcome::NoMatch:
+            break;
         }
     }
     if (begin >= 0) {
-        const fold::Span span = m_line->original_span(begin, end);
+        const fold::Span span = folded.original_span(begin, end);
         found.begin = span.begin;
         found.end = span.end;
     }
@@ -254,28 +233,89 @@ QByteArray PhraseMatcher::anchor_bytes(Encoding encoding) const
     return best;
 }
 
+namespace {
+
+// A plain phrase looked for in a line that comes in pieces (a line longer than the read
+// buffer): the characters decoded so far are tested, and only those an occurrence not yet
+// ruled out may start in are kept for the next piece. An occurrence spans at most twice
+// the folded phrase's length of original units (a composed voiced mark is two), so that
+// many are kept, with the unit before them when they begin inside a character.
+class PieceSearch {
+public:
+    explicit PieceSearch(const PhraseMatcher &matcher)
+        : m_matcher(matcher), m_keep(2 * matcher.folded_pattern().size() + 1)
+    {
+    }
+
+    // Tests `chars` (the kept units, then a new piece); `last` when the line ends with it.
+    // Then drops what no later occurrence can start in.
+    bool test(std::u16string &chars, bool last)
+    {
+        const qsizetype size = qsizetype(chars.size());
+        const PhraseMatcher::Found found = m_matcher.find(QStringView(chars.data(), size));
+        // The last unit may yet compose with the next piece's first (ｶ and ﾞ), or be half
+        // of a pair: an occurrence that reaches it waits for that piece.
+        if (found.found() && (last || found.end < size))
+            return true;
+        if (!last && size > m_keep) {
+            qsizetype from = size - m_keep;
+            while (from > 0 && starts_inside(chars[size_t(from)]))
+                --from;
+            chars.erase(0, size_t(from));
+        }
+        return false;
+    }
+
+private:
+    // A unit that belongs to the character before it: a low surrogate, or a voiced mark
+    // that width folding composes with its base.
+    static bool starts_inside(char16_t c)
+    {
+        return QChar::isLowSurrogate(c) || c == 0xFF9E || c == 0xFF9F || c == 0x3099 || c == 0x309A;
+    }
+
+    const PhraseMatcher &m_matcher;
+    qsizetype m_keep;
+};
+
+}  // namespace
+
 FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, const LineSink &on_hit,
-                                  const TextFormat &format)
+                                  const SearchTuning &tuning)
 {
     FoldedFileResult result;
     result.opened = true;
     if (matcher.exact()) {
-        static_cast<FileSearchResult &>(result) =
-            search_text_file(file, matcher.phrase(), on_hit, {LineTest::Shortcut, 0, format});
+        static_cast<FileSearchResult &>(result) = search_text_file(file, matcher.phrase(), on_hit, tuning);
         return result;
     }
-    LineReader reader(file, default_read_buffer, format);
+    StopCheck stop(&tuning.keep_going);
+    ask_before_reads(file, stop);
+    const auto forget_question = qScopeGuard([&] {
+        if (stop.active())
+            file.set_before_read({});
+    });
+    const TextFormat &format = tuning.format;
+    const bool regex = matcher.options().regex;
+    LineReader reader(file, tuning.buffer_size > 0 ? tuning.buffer_size : default_read_buffer, format);
     const QByteArray anchor = matcher.anchor_bytes(format.encoding);
     const std::string_view needle(anchor.constData(), size_t(anchor.size()));
     const ReadBuffer &buffer = reader.buffer();
     TextDecoder decoder(format.encoding);
+    PieceSearch pieces(matcher);
     std::u16string chars;   // the current line's characters; capacity kept across lines
     bool any_hit = false;
     for (;;) {
+        // Between lines, by time: a file of slow lines that one read takes whole still stops.
+        if (stop.stop_requested())
+            break;
         chars.clear();
         decoder.reset();
         bool streamed = false;   // the line came in several pieces
         bool candidate = true;
+        bool hit = false;        // found in a piece already: the rest is only read
+        bool too_long = false;   // a line too long for the expression: the rest is only read
+        qint64 line_bytes = 0;
         const bool more = reader.walk_line([&](const char *p, qsizetype n) {
             // A piece that fills the buffer (less a held CR and an unfinished unit) may be
             // the front of a longer line.
@@ -288,25 +328,57 @@ FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, 
                 return;
             }
             streamed = true;
+            if (hit || too_long)
+                return;
+            line_bytes += n;
+            if (regex && line_bytes > regex_line_bytes) {
+                too_long = true;
+                std::u16string().swap(chars);   // its memory goes back now
+                return;
+            }
             decoder.feed(p, n, chars);
+            if (!regex)
+                hit = pieces.test(chars, false);
         });
         if (!more)
             break;
-        if (streamed)
-            decoder.finish(chars);
         ++result.lines;
+        if (streamed) {
+            if (too_long) {
+                if (result.too_long_line == 0)
+                    result.too_long_line = result.lines;
+                continue;
+            }
+            if (!hit)
+                decoder.finish(chars);
+            if (!regex) {
+                if (hit || pieces.test(chars, true)) {
+                    any_hit = true;
+                    if (!stop.stopped())
+                        on_hit(result.lines);
+                }
+                continue;
+            }
+        }
         if (!candidate)
             continue;
-        const PhraseMatcher::Found found = matcher.find(QStringView(chars.data(), qsizetype(chars.size())));
+        const PhraseMatcher::Found found = matcher.find(QStringView(chars.data(), qsizetype(chars.size())), &stop);
+        if (found.stopped)
+            break;
         if (found.gave_up) {
             result.gave_up = true;
             break;
         }
-        if (found.found()) {
+        // After a stop that came with the read of this line, its hit goes nowhere.
+        if (found.found() && !stop.stopped()) {
             any_hit = true;
             on_hit(result.lines);
         }
     }
+    // A long line's memory goes back with the search.
+    if (chars.capacity() > size_t(4 * default_read_buffer))
+        std::u16string().swap(chars);
+    result.stopped = stop.stopped();
     result.read_error = reader.failed();
     result.not_found = !any_hit && !result.gave_up && (result.lines > 0 || result.read_error);
     return result;
@@ -326,7 +398,7 @@ FoldedFileResult search_file(const DriveMap &drives, const QString &folder, cons
         result.not_found = true;
         return result;
     }
-    return search_text_file(*file, matcher, on_hit, read_format(*file));
+    return search_text_file(*file, matcher, on_hit, {LineTest::Shortcut, 0, read_format(*file), {}});
 }
 
 PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
@@ -334,24 +406,18 @@ PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folde
                                     const KeepGoing &keep_going)
 {
     PacedFoldedResult result;
-    if (matcher.exact()) {
-        static_cast<PacedSearchResult &>(result) =
-            search_file_paced(drives, folder, name, matcher.phrase(), on_hit, keep_going);
-        return result;
-    }
     std::optional<TextFile> file = TextFile::open(drives, join_path(folder, name));
     if (!file) {
         result.file.not_found = true;
         return result;
     }
-    // As the exact search pauses; after a stop nothing is handed out.
-    pause_between_reads(*file, result, keep_going);
-    const FoldedFileResult searched = search_text_file(*file, matcher, [&](qint64 line) {
-        if (!result.stopped)
-            on_hit(line);
-    }, read_format(*file));
+    // The search asks keep_going itself; after a stop nothing is handed out.
+    const FoldedFileResult searched =
+        search_text_file(*file, matcher, on_hit, {LineTest::Shortcut, 0, read_format(*file), keep_going});
     result.file = searched;
+    result.stopped = searched.stopped;
     result.gave_up = searched.gave_up && !result.stopped;
+    result.too_long_line = searched.too_long_line;
     return result;
 }
 

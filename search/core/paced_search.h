@@ -8,9 +8,6 @@
 
 namespace search {
 
-// Asked before each read of the file; false stops the search.
-using KeepGoing = std::function<bool()>;
-
 struct PacedSearchResult {
     FileSearchResult file;   // as search_file gives it, for the lines read before a stop
     bool stopped = false;    // keep_going answered false: the file was not read to its end
