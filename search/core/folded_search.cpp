@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace search {
 
 namespace {
@@ -237,33 +239,41 @@ namespace {
 
 // A plain phrase looked for in a line that comes in pieces (a line longer than the read
 // buffer): the characters decoded so far are tested, and only those an occurrence not yet
-// ruled out may start in are kept for the next piece. An occurrence spans at most twice
-// the folded phrase's length of original units (a composed voiced mark is two), so that
-// many are kept, with the unit before them when they begin inside a character.
+// ruled out may start in are kept for the next piece (and `keep_before` more, for a view
+// around it). An occurrence spans at most twice the folded phrase's length of original
+// units (a composed voiced mark is two), so that many are kept, with the unit before them
+// when they begin inside a character.
 class PieceSearch {
 public:
-    explicit PieceSearch(const PhraseMatcher &matcher)
-        : m_matcher(matcher), m_keep(2 * matcher.folded_pattern().size() + 1)
+    explicit PieceSearch(const PhraseMatcher &matcher, qsizetype keep_before = 0)
+        : m_matcher(matcher), m_keep(2 * matcher.folded_pattern().size() + 1 + keep_before)
     {
     }
 
+    // A new line.
+    void start() { m_base = 0; }
+    // The line offset of chars[0].
+    qint64 base() const { return m_base; }
+
     // Tests `chars` (the kept units, then a new piece); `last` when the line ends with it.
-    // Then drops what no later occurrence can start in.
-    bool test(std::u16string &chars, bool last)
+    // Gives the first occurrence as line offsets; otherwise drops what no later occurrence
+    // can start in.
+    std::optional<std::pair<qint64, qint64>> test(std::u16string &chars, bool last)
     {
         const qsizetype size = qsizetype(chars.size());
         const PhraseMatcher::Found found = m_matcher.find(QStringView(chars.data(), size));
         // The last unit may yet compose with the next piece's first (ｶ and ﾞ), or be half
         // of a pair: an occurrence that reaches it waits for that piece.
         if (found.found() && (last || found.end < size))
-            return true;
+            return std::pair(m_base + found.begin, m_base + found.end);
         if (!last && size > m_keep) {
             qsizetype from = size - m_keep;
             while (from > 0 && starts_inside(chars[size_t(from)]))
                 --from;
             chars.erase(0, size_t(from));
+            m_base += from;
         }
-        return false;
+        return std::nullopt;
     }
 
 private:
@@ -276,6 +286,7 @@ private:
 
     const PhraseMatcher &m_matcher;
     qsizetype m_keep;
+    qint64 m_base = 0;
 };
 
 }  // namespace
@@ -311,6 +322,7 @@ FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, 
             break;
         chars.clear();
         decoder.reset();
+        pieces.start();
         bool streamed = false;   // the line came in several pieces
         bool candidate = true;
         bool hit = false;        // found in a piece already: the rest is only read
@@ -338,7 +350,7 @@ FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, 
             }
             decoder.feed(p, n, chars);
             if (!regex)
-                hit = pieces.test(chars, false);
+                hit = pieces.test(chars, false).has_value();
         });
         if (!more)
             break;
@@ -440,6 +452,144 @@ std::optional<Selection> find_phrase(const QString &view_text, const PhraseMatch
         start = end + 2;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The first occurrence in the lines of `text` (CR LF after each), each tested without
+// the cut mark that ends it in the view.
+std::optional<Selection> find_in_lines(QStringView text, const QList<qsizetype> &cuts, const PhraseMatcher &matcher,
+                                       qsizetype from = 0)
+{
+    const qsizetype mark = qsizetype(std::size(view_cut_mark)) - 1;
+    qsizetype start = from;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u"\r\n", start);
+        if (end < 0)
+            end = text.size();
+        qsizetype content_end = end;
+        if (end - start >= mark && cuts.contains(end - mark))
+            content_end = end - mark;
+        const PhraseMatcher::Found found = matcher.find(text.sliced(start, content_end - start));
+        if (found.gave_up)
+            return std::nullopt;
+        if (found.found())
+            return Selection{start + found.begin, found.end - found.begin};
+        start = end + 2;
+    }
+    return std::nullopt;
+}
+
+struct AroundOccurrence {
+    QString text;          // the part of the line shown, with its marks
+    Selection selection;   // the occurrence in `text`
+};
+
+// The part of line `line` of the file around the first occurrence of `matcher`'s phrase,
+// read in pieces: view_line_limit characters from half of that before the occurrence,
+// marked where the line goes on before and after. Nothing when the line does not hold it.
+std::optional<AroundOccurrence> around_occurrence(const DriveMap &drives, const QString &path, qint64 line,
+                                                  const PhraseMatcher &matcher)
+{
+    std::optional<TextFile> file = TextFile::open(drives, path);
+    if (!file)
+        return std::nullopt;
+    const TextFormat format = read_format(*file);
+    LineReader reader(*file, default_read_buffer, format);
+    if (reader.skip_lines(line - 1) < line - 1)
+        return std::nullopt;
+    const bool regex = matcher.options().regex;
+    const qsizetype before = view_line_limit / 2;
+    TextDecoder decoder(format.encoding);
+    PieceSearch pieces(matcher, before);
+    std::u16string chars;
+    std::optional<std::pair<qint64, qint64>> found;
+    qint64 line_bytes = 0;
+    bool gave_up = false;      // an expression on a line too long for it
+    bool more_after = false;   // characters follow what `chars` holds
+    bool done = false;
+    const bool any = reader.walk_line([&](const char *p, qsizetype n) {
+        if (done || gave_up) {
+            more_after = more_after || (done && n > 0);
+            return;
+        }
+        line_bytes += n;
+        if (regex && line_bytes > regex_line_bytes) {
+            gave_up = true;
+            std::u16string().swap(chars);
+            return;
+        }
+        decoder.feed(p, n, chars);
+        if (!found && !regex)
+            found = pieces.test(chars, false);
+        // Enough after the occurrence: the rest of the line is only read past.
+        if (found && pieces.base() + qint64(chars.size()) >= found->first - before + view_line_limit + 2)
+            done = true;
+    });
+    if (!any || gave_up)
+        return std::nullopt;
+    if (!done) {
+        decoder.finish(chars);
+        if (!found && !regex)
+            found = pieces.test(chars, true);
+        if (!found && regex) {
+            const PhraseMatcher::Found f = matcher.find(QStringView(chars.data(), qsizetype(chars.size())));
+            if (f.found())
+                found = std::pair(qint64(f.begin), qint64(f.end));
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    const qint64 base = regex ? 0 : pieces.base();
+    const qint64 have_end = base + qint64(chars.size());
+    qint64 from = std::max(base, found->first - before);
+    qint64 to = std::min(have_end, from + view_line_limit);
+    // No pair is split at either end.
+    if (from > base && QChar::isLowSurrogate(chars[size_t(from - base)]))
+        --from;
+    if (to < have_end && to > from && QChar::isHighSurrogate(chars[size_t(to - base - 1)]))
+        --to;
+    AroundOccurrence around;
+    if (from > 0)
+        around.text += QStringView(view_lead_mark);
+    const qsizetype lead = around.text.size();
+    around.text += QStringView(chars.data() + (from - base), qsizetype(to - from));
+    if (to < have_end || more_after)
+        around.text += QStringView(view_cut_mark);
+    const qint64 end = std::min(found->second, to);
+    around.selection = Selection{lead + qsizetype(found->first - from), qsizetype(std::max<qint64>(end - found->first, 0))};
+    return around;
+}
+
+}  // namespace
+
+JumpWindow read_jump_window(const DriveMap &drives, const QString &path, qint64 line, const PhraseMatcher *matcher)
+{
+    JumpWindow jump;
+    jump.window = read_window(drives, path, double(line), double(line) + 10, double(line) + 10);
+    if (!matcher || matcher->phrase().isEmpty() || jump.window.text.isEmpty())
+        return jump;
+    QString &text = jump.window.text;
+    const qsizetype first_end = text.indexOf(u"\r\n"_s);
+    const bool first_cut = !jump.window.cuts.isEmpty() && jump.window.cuts.first() < first_end;
+    if (!first_cut) {
+        jump.selection = find_in_lines(text, jump.window.cuts, *matcher);
+        return jump;
+    }
+    if (std::optional<AroundOccurrence> around = around_occurrence(drives, path, line, *matcher)) {
+        // The line's front gives way to the part around its occurrence.
+        const qsizetype shift = around->text.size() - first_end;
+        text.replace(0, first_end, around->text);
+        jump.window.cuts.removeFirst();
+        for (qsizetype &cut : jump.window.cuts)
+            cut += shift;
+        if (around->text.endsWith(QStringView(view_cut_mark)))
+            jump.window.cuts.prepend(around->text.size() - (qsizetype(std::size(view_cut_mark)) - 1));
+        jump.selection = around->selection;
+        return jump;
+    }
+    jump.selection = find_in_lines(text, jump.window.cuts, *matcher, first_end + 2);
+    return jump;
 }
 
 }  // namespace search

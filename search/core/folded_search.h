@@ -130,4 +130,15 @@ FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, 
 // the CR LF view text, line by line; find_phrase when matcher.exact().
 std::optional<Selection> find_phrase(const QString &view_text, const PhraseMatcher &matcher);
 
+// The jump's page: lines `line` to `line` + 9 of the file, and the first occurrence of
+// `matcher`'s phrase selected, on line `line` when it holds one. A line `line` longer than
+// the view's limit is shown around that occurrence (from half the limit before it, marked
+// where the line goes on at each end), read in pieces. No selection without a matcher, an
+// occurrence, or a phrase; never a cut mark.
+struct JumpWindow {
+    PageWindow window;
+    std::optional<Selection> selection;
+};
+JumpWindow read_jump_window(const DriveMap &drives, const QString &path, qint64 line, const PhraseMatcher *matcher);
+
 }  // namespace search

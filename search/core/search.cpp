@@ -316,6 +316,13 @@ void search_bytes(LineReader &reader, const PhraseTest &test, Encoding encoding,
 
 }  // namespace
 
+void ask_before_reads(TextFile &file, StopCheck &stop)
+{
+    if (!stop.active())
+        return;
+    file.set_before_read([&file, &stop] { return file.bytes_read() < default_read_buffer || !stop.stop_now(); });
+}
+
 FileSearchResult search_text_file(TextFile &file, const QString &phrase, const LineSink &on_hit,
                                   const SearchTuning &tuning)
 {

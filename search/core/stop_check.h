@@ -2,7 +2,6 @@
 // How a search asks its KeepGoing: by time, so a run whose lines take long (a regular
 // expression that backtracks) still answers Esc within a tenth of a second, and one whose
 // lines are quick pays a clock read, not a question, per line.
-#include "line_reader.h"
 #include "search.h"
 #include "text_file.h"
 
@@ -57,11 +56,6 @@ private:
 // Makes `file` ask `stop` before each read after its first buffer; after a stop the file
 // reads as ended. A file that one read takes whole is not asked about before a read: the
 // run has just paused before it. Nothing is installed when `stop` has no question.
-inline void ask_before_reads(TextFile &file, StopCheck &stop)
-{
-    if (!stop.active())
-        return;
-    file.set_before_read([&file, &stop] { return file.bytes_read() < default_read_buffer || !stop.stop_now(); });
-}
+void ask_before_reads(TextFile &file, StopCheck &stop);
 
 }  // namespace search
