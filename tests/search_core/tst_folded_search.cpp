@@ -68,6 +68,8 @@ private slots:
     void a_long_line_is_searched_in_pieces_data();
     void a_long_line_is_searched_in_pieces();
     void an_expression_skips_a_line_too_long_and_goes_on();
+    void jump_into_a_long_line_data();
+    void jump_into_a_long_line();
 
 private:
     Fixture m_fixture;
@@ -479,6 +481,58 @@ void TstFoldedSearch::an_expression_skips_a_line_too_long_and_goes_on()
     QCOMPARE(got, (Lines{1, 3, 4}));
     QCOMPARE(result.lines, 4);
     QVERIFY(!result.gave_up && !result.not_found);
+}
+
+void TstFoldedSearch::jump_into_a_long_line_data()
+{
+    QTest::addColumn<QByteArray>("content");   // code page 932
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("opts");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<qsizetype>("line_start");   // where in the view the selected line starts
+
+    const QByteArray x(40000, 'x');
+    const QByteArray y(300'000, 'y');   // longer than a read: the line comes in pieces
+    QTest::newRow("exact") << x + sjis(u"猫\r\n猫\r\n"_s) << u"猫"_s << QString() << u"猫"_s << 0LL;
+    QTest::newRow("width: the original units") << x + sjis(u"ｶﾞｲﾄﾞ\r\n"_s) << u"ガイド"_s << u"w"_s
+                                               << u"ｶﾞｲﾄﾞ"_s << 0LL;
+    QTest::newRow("case, pieces on both sides") << y + "ABC" + y + "\r\n" << u"abc"_s << u"c"_s << u"ABC"_s << 0LL;
+    QTest::newRow("expression") << x + sjis(u"猫猫犬\r\n"_s) << u"猫+"_s << u"r"_s << u"猫猫"_s << 0LL;
+    QTest::newRow("expression, the first match") << y + "a1" + y + "b2\r\n" << u"[a-z]\\d"_s << u"r"_s << u"a1"_s
+                                                 << 0LL;
+    // The file changed since the search: the hit line lacks it, a later line is looked in.
+    QTest::newRow("not on the hit line") << x + "\r\nzz\r\n" << u"zz"_s << u"c"_s << u"zz"_s << -1LL;
+}
+
+// The jump into a line longer than the view's limit: the part of the line around the
+// occurrence, marked where the line goes on, the occurrence selected.
+void TstFoldedSearch::jump_into_a_long_line()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, phrase);
+    QFETCH(QString, opts);
+    QFETCH(QString, selected);
+    QFETCH(qsizetype, line_start);
+    QVERIFY(m_fixture.write("jump.txt", content));
+    const PhraseMatcher m = matcher(phrase, opts);
+    const JumpWindow jump = read_jump_window(m_fixture.drives(), u"C:\\jump.txt"_s, 1, &m);
+    QVERIFY(jump.selection);
+    const QString &view = jump.window.text;
+    QCOMPARE(view.sliced(jump.selection->start, jump.selection->length), selected);
+    const qsizetype first_end = view.indexOf(u"\r\n"_s);
+    if (line_start < 0) {
+        QVERIFY(jump.selection->start > first_end);
+        QVERIFY(view.first(first_end).endsWith(u" …"_s));
+        return;
+    }
+    // The first line: at most the view's limit and its two marks, the lead mark before
+    // the occurrence, and every cut recorded.
+    QVERIFY(first_end <= view_line_limit + 4);
+    QVERIFY(jump.selection->start + jump.selection->length <= first_end);
+    QVERIFY(view.startsWith(u"… "_s));
+    QVERIFY(jump.selection->start >= 2);
+    const bool trailing = view.first(first_end).endsWith(u" …"_s);
+    QCOMPARE(jump.window.cuts.contains(first_end - 2), trailing);
 }
 
 QTEST_GUILESS_MAIN(TstFoldedSearch)
