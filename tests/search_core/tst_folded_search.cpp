@@ -61,6 +61,7 @@ private slots:
     void giant_line_with_every_option();
     void a_file_that_gives_up_is_reported_and_not_a_success();
     void jump_selects_the_original_characters();
+    void the_walk_agrees_with_matching_as_typed();
     void a_stop_ends_one_long_match_data();
     void a_stop_ends_one_long_match();
     void a_stop_ends_a_file_of_slow_lines_that_one_read_takes();
@@ -348,6 +349,29 @@ void TstFoldedSearch::jump_selects_the_original_characters()
     QVERIFY(regex);
     QCOMPARE(std::pair(regex->start, regex->length), std::pair(qsizetype(14), qsizetype(5)));
     QVERIFY(!find_phrase(view, matcher(u"りんご"_s, u"k"_s)));
+}
+
+// A line is matched in one walk over it unless the pattern holds a verb; a verb that
+// changes nothing, (*MARK), makes the same pattern match as typed. Both give the first
+// match, for patterns that look around, anchor, refer back or match empty.
+void TstFoldedSearch::the_walk_agrees_with_matching_as_typed()
+{
+    const QStringList patterns{u"a+b"_s, u"(?<=x)y"_s, u"\\bfoo\\b"_s, u"^a|b$"_s, u"(a)\\1"_s, u"x*"_s,
+                               u"(?=ab)a"_s, u"[^a]"_s, u"東京都(庁|内)"_s, u"(?i)A"_s, u"\\Qa.b"_s, u"."_s,
+                               u"b\\K\\w"_s, u"\\p{Han}+"_s, u"(?:a|aa){1,3}b"_s, u"(?<n>o)\\k<n>"_s};
+    const QStringList lines{QString(), u"aab"_s, u"xyab"_s, u"foo bar"_s, u"baab"_s, u"a.bxab"_s, u"都の東京都内"_s,
+                            u"fooo"_s, QString(5000, u'a') + u"xyab"_s};
+    for (const QString &pattern : patterns) {
+        const PhraseMatcher walked = matcher(pattern, u"r"_s);
+        const PhraseMatcher typed = matcher(u"(?:"_s + pattern + u"\\E)(*MARK:z)"_s, u"r"_s);
+        for (const QString &line : lines) {
+            const PhraseMatcher::Found a = walked.find(line);
+            const PhraseMatcher::Found b = typed.find(line);
+            QVERIFY2(!a.gave_up && !b.gave_up, qPrintable(pattern));
+            QVERIFY2(std::pair(a.begin, a.end) == std::pair(b.begin, b.end),
+                     qPrintable(pattern + u" on "_s + line.left(20)));
+        }
+    }
 }
 
 void TstFoldedSearch::a_stop_ends_one_long_match_data()
