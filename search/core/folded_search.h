@@ -125,6 +125,12 @@ PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folde
 // the first, and by time between lines and inside one long match.
 FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, const LineSink &on_hit,
                                   const SearchTuning &tuning = {});
+// The same, read in `format`, with no question.
+inline FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, const LineSink &on_hit,
+                                         const TextFormat &format)
+{
+    return search_text_file(file, matcher, on_hit, SearchTuning{LineTest::Shortcut, 0, format, {}});
+}
 
 // The jump's selection under `matcher`: the original characters of the first occurrence in
 // the CR LF view text, line by line; find_phrase when matcher.exact().
