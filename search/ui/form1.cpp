@@ -12,6 +12,7 @@
 #include "format_tip.h"
 #include "paced_search.h"
 #include "page_view.h"
+#include "paste_safe_box.h"
 #include "remembered_options.h"
 #include "run_status.h"
 #include "search.h"
@@ -333,7 +334,8 @@ void Form1::build_controls()
     m_list1 = new HitListView(this);
     m_list1->setModel(m_hits);
     named(m_list1, "List1", QStringLiteral("ヒット一覧"), twips_rect(2160, 1800, 4335, 2040));
-    m_text2 = new QPlainTextEdit(this);
+    // The view box takes pastes: no clipboard, whatever its owner left, can crash it.
+    m_text2 = new PasteSafeBox(this);
     named(m_text2, "Text2", QStringLiteral("表示内容"), twips_rect(240, 4320, 6255, 1215));
     m_text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The view is read by eye; Tab moves on to the controls after it.

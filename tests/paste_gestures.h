@@ -1,0 +1,102 @@
+#pragma once
+// What a clipboard may hold when the user pastes, and the three ways to paste into a
+// multi-line box, for the window tests of both programs. Header-only.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace paste {
+
+// Nothing: the clipboard was cleared. NoFormats: data without a single format, which is
+// what a clipboard whose owner has gone reads as. ImageOnly: a picture and no text.
+enum class Held { Nothing, NoFormats, ImageOnly, Text };
+enum class Gesture { CtrlV, ShiftInsert, MiddleButton };
+
+// The text Held::Text puts on the clipboard.
+inline QString pasted_text() { return QStringLiteral("鳥"); }
+
+// Puts `held` on the clipboard, and on the selection the middle button pastes where the
+// window system keeps one.
+inline void hold(Held held)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    for (QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        if (mode == QClipboard::Selection && !clipboard->supportsSelection())
+            continue;
+        if (held == Held::Nothing) {
+            clipboard->clear(mode);
+            continue;
+        }
+        auto *data = new QMimeData;
+        if (held == Held::ImageOnly) {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            data->setImageData(image);
+        } else if (held == Held::Text) {
+            data->setText(pasted_text());
+        }
+        clipboard->setMimeData(data, mode);
+    }
+}
+
+// Pastes into `box` at its cursor.
+inline void paste_into(QPlainTextEdit *box, Gesture gesture)
+{
+    box->setFocus();
+    switch (gesture) {
+    case Gesture::CtrlV:
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Gesture::ShiftInsert:
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case Gesture::MiddleButton:
+        QTest::mouseClick(box->viewport(), Qt::MiddleButton, {},
+                          box->cursorRect(box->textCursor()).center());
+        break;
+    }
+}
+
+// Whether `gesture` with `held` on the clipboard inserts text into an editable box: only
+// text does, and the middle button only where there is a selection to paste.
+inline bool inserts(Held held, Gesture gesture)
+{
+    return held == Held::Text
+        && (gesture != Gesture::MiddleButton || QGuiApplication::clipboard()->supportsSelection());
+}
+
+// The rows "<what is held>, <gesture>", every pair, with columns "held" and "gesture".
+inline void add_rows()
+{
+    QTest::addColumn<Held>("held");
+    QTest::addColumn<Gesture>("gesture");
+    const struct {
+        const char *name;
+        Held held;
+    } holds[] = {
+        {"empty clipboard", Held::Nothing},
+        {"owner gone, no formats", Held::NoFormats},
+        {"image only", Held::ImageOnly},
+        {"text is pasted", Held::Text},
+    };
+    const struct {
+        const char *name;
+        Gesture gesture;
+    } gestures[] = {
+        {"Ctrl+V", Gesture::CtrlV},
+        {"Shift+Insert", Gesture::ShiftInsert},
+        {"middle button", Gesture::MiddleButton},
+    };
+    for (const auto &h : holds) {
+        for (const auto &g : gestures)
+            QTest::addRow("%s, %s", h.name, g.name) << h.held << g.gesture;
+    }
+}
+
+}  // namespace paste
+
+Q_DECLARE_METATYPE(paste::Held)
+Q_DECLARE_METATYPE(paste::Gesture)
