@@ -106,6 +106,8 @@ void TstMeasure::results_data()
     QTest::newRow("kanji count one each") << u"日本語"_s << Mode::Space << u""_s << 3LL;
     QTest::newRow("kanji are two bytes") << u"日本語"_s << Mode::Bytes << u""_s << 6LL;
     QTest::newRow("ASCII is two bytes too") << u"abc"_s << Mode::Bytes << u""_s << 6LL;
+    QTest::newRow("Linux-typed forms are two bytes each")
+        << u"〜−‖¢£¬"_s << Mode::Bytes << u""_s << 12LL;
     QTest::newRow("surrogate pair counts two") << u"a😀"_s << Mode::Space << u""_s << 3LL;
     QTest::newRow("surrogate pair is four bytes") << u"😀"_s << Mode::Bytes << u""_s << 4LL;
     QTest::newRow("lone CR is a character") << u"a\rb"_s << Mode::Space << u""_s << 3LL;
