@@ -6,12 +6,14 @@
 // two long, wholly different texts does not hold millions of strings; the entry is built
 // again (make_difference_entry, make_missing_entry, make_inserted_entry) when the view
 // asks for it. A character there is one code unit or a CR LF line break. Any other entry,
-// the same-text entry included, is kept as it is.
+// the same-text entry and an entry of a wider character (a surrogate pair, a character
+// with its variation selector) included, is kept as it is.
 //
 // The view shows a CR, an LF or another control character of an entry as a visible
 // mark (← for CR, ↓ for LF, → for a tab, a control picture for the rest), while entry()
 // and Qt::UserRole give the real characters. A character entry's tooltip names the first
-// text's character and the second's by code point, "なし" for the one an entry has not: a
+// text's character and the second's by code point (U+1F600, not its two halves; each
+// code point of a character with its selector), "なし" for the one an entry has not: a
 // mark against the arrow it looks like, or U+3000 against U+0020, would otherwise be told
 // apart by nobody.
 //
@@ -20,6 +22,7 @@
 // on each batch.
 #include <QAbstractListModel>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace counter {
@@ -60,6 +63,14 @@ private:
         bool second_break : 1;
     };
     static_assert(sizeof(Row) == 16);
+    // A character entry taken apart: its kind, number and characters (views of the entry).
+    struct Parts {
+        Kind kind;
+        qint64 position;
+        QStringView first;
+        QStringView second;
+    };
+    static std::optional<Parts> split(const QString &entry);
     static Row parse(const QString &entry, const QStringList &texts);
     QString tooltip(const Row &row) const;
 
