@@ -7,9 +7,10 @@ PasteSafeBox::PasteSafeBox(QWidget *parent) : QPlainTextEdit(parent) {}
 bool PasteSafeBox::holds_text(const QMimeData *source)
 {
     // formats() first: it is what the toolkit reads without looking, and a data object
-    // with no formats answers every other question with nothing.
-    return source && !source->formats().isEmpty() && source->hasText()
-        && !source->text().isEmpty();
+    // with no formats answers every other question with nothing. The text itself is not
+    // read here: from another program's clipboard that is a transfer, and the insertion
+    // reads it once (an empty one inserts nothing).
+    return source && !source->formats().isEmpty() && source->hasText();
 }
 
 bool PasteSafeBox::canInsertFromMimeData(const QMimeData *source) const

@@ -17,8 +17,8 @@ class PasteSafeBox : public QPlainTextEdit {
 public:
     explicit PasteSafeBox(QWidget *parent = nullptr);
 
-    // Whether `source` holds text this box would insert: false for no data, data without
-    // formats, and data whose text is missing or empty.
+    // Whether `source` offers text: false for no data, data without formats, and data
+    // without text (an image alone).
     static bool holds_text(const QMimeData *source);
 
 protected:

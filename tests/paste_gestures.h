@@ -12,7 +12,8 @@ namespace paste {
 
 // Nothing: the clipboard was cleared. NoFormats: data without a single format, which is
 // what a clipboard whose owner has gone reads as. ImageOnly: a picture and no text.
-enum class Held { Nothing, NoFormats, ImageOnly, Text };
+// EmptyText: plain text of no characters.
+enum class Held { Nothing, NoFormats, ImageOnly, EmptyText, Text };
 enum class Gesture { CtrlV, ShiftInsert, MiddleButton };
 
 // The text Held::Text puts on the clipboard.
@@ -37,6 +38,8 @@ inline void hold(Held held)
             data->setImageData(image);
         } else if (held == Held::Text) {
             data->setText(pasted_text());
+        } else if (held == Held::EmptyText) {
+            data->setText(QString());
         }
         clipboard->setMimeData(data, mode);
     }
@@ -80,6 +83,7 @@ inline void add_rows()
         {"empty clipboard", Held::Nothing},
         {"owner gone, no formats", Held::NoFormats},
         {"image only", Held::ImageOnly},
+        {"empty text", Held::EmptyText},
         {"text is pasted", Held::Text},
     };
     const struct {
