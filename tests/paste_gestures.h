@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -45,8 +46,8 @@ inline void hold(Held held)
     }
 }
 
-// Pastes into `box` at its cursor.
-inline void paste_into(QPlainTextEdit *box, Gesture gesture)
+// Pastes into `box` at its cursor; the middle button clicks `target` at `at`.
+inline void paste_into(QWidget *box, Gesture gesture, QWidget *target, QPoint at)
 {
     box->setFocus();
     switch (gesture) {
@@ -57,10 +58,21 @@ inline void paste_into(QPlainTextEdit *box, Gesture gesture)
         QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
         break;
     case Gesture::MiddleButton:
-        QTest::mouseClick(box->viewport(), Qt::MiddleButton, {},
-                          box->cursorRect(box->textCursor()).center());
+        QTest::mouseClick(target, Qt::MiddleButton, {}, at);
         break;
     }
+}
+
+// A multi-line box, at its cursor.
+inline void paste_into(QPlainTextEdit *box, Gesture gesture)
+{
+    paste_into(box, gesture, box->viewport(), box->cursorRect(box->textCursor()).center());
+}
+
+// A one-line box: the middle button pastes where it clicks, in the middle.
+inline void paste_into(QLineEdit *box, Gesture gesture)
+{
+    paste_into(box, gesture, box, box->rect().center());
 }
 
 // Whether `gesture` with `held` on the clipboard inserts text into an editable box: only

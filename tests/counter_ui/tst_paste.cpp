@@ -1,10 +1,11 @@
 // A paste never crashes a box nor loses its text, whatever the clipboard holds: every
-// multi-line box of the three windows, by every paste gesture.
+// box of the three windows, by every paste gesture.
 #include "../paste_gestures.h"
 #include "form1.h"
 #include "form3.h"
 #include "window_driver.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -48,6 +49,19 @@ void TstPaste::paste_into_every_box()
                 ? kept + paste::pasted_text()
                 : kept;
             QVERIFY2(counter::box_text(box) == expected,
+                     qPrintable(window->objectName() + u'.' + box->objectName()));
+        }
+        // The one-line boxes read the clipboard's text through the toolkit, which looks
+        // before it reads; the middle button pastes where it clicks.
+        for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
+            box->setText(u"猫"_s);
+            box->end(false);
+            paste::hold(held);
+            paste::paste_into(box, gesture);
+            const qsizetype expected = paste::inserts(held, gesture) && !box->isReadOnly()
+                ? 1 + paste::pasted_text().size()
+                : 1;
+            QVERIFY2(box->text().size() == expected && box->text().contains(u'猫'),
                      qPrintable(window->objectName() + u'.' + box->objectName()));
         }
         window->close();

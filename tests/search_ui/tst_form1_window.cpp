@@ -422,6 +422,14 @@ void TstForm1Window::paste_keeps_view()
     paste::paste_into(w.text2(), gesture);
     QCOMPARE(w.text2()->toPlainText(),
              paste::inserts(held, gesture) ? view + paste::pasted_text() : view);
+    // The phrase and the line-number box read the clipboard through the toolkit.
+    for (QLineEdit *box : {w.text1(), w.text3()}) {
+        box->setText(u"7"_s);
+        box->end(false);
+        paste::hold(held);
+        paste::paste_into(box, gesture);
+        QCOMPARE(box->text().size(), paste::inserts(held, gesture) ? 2 : 1);
+    }
     QVERIFY(w.asked.isEmpty());
 }
 
