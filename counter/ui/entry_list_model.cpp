@@ -19,9 +19,10 @@ const QString inserted_first_piece = u" 文字目の前に "_s;
 const QString inserted_last_piece = u" があります。"_s;
 const QString line_break = u"\r\n"_s;
 
-// A character of an entry as a row keeps it: one code unit, or the line break CR LF.
+// A character of an entry as a row keeps it: one code unit, a surrogate pair (as its
+// code point), or the line break CR LF.
 struct Element {
-    char16_t unit = 0;
+    char32_t code = 0;
     bool present = false;
     bool is_break = false;
 };
@@ -32,8 +33,8 @@ bool is_entry_character(QStringView text)
     return text.isEmpty() || element_length(text, 0) == text.size();
 }
 
-// Reads `text` as one element a row can keep; false when it cannot (a surrogate pair, a
-// character with its variation selector).
+// Reads `text` as one element a row can keep; false when it cannot (a character with
+// its variation selector).
 bool read_element(QStringView text, Element &element)
 {
     if (text.isEmpty())
@@ -42,16 +43,27 @@ bool read_element(QStringView text, Element &element)
         element = {text[0].unicode(), true, false};
     else if (text == line_break)
         element = {u'\r', true, true};
+    else if (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        element = {QChar::surrogateToUcs4(text[0], text[1]), true, false};
     else
         return false;
     return true;
 }
 
-QStringView element_text(const char16_t &unit, bool present, bool is_break)
+// The text of a row's character, written into `units` where it is not the line break.
+QStringView element_text(char32_t code, bool present, bool is_break, char16_t (&units)[2])
 {
     if (!present)
         return {};
-    return is_break ? QStringView(line_break) : QStringView(&unit, 1);
+    if (is_break)
+        return line_break;
+    if (QChar::requiresSurrogates(code)) {
+        units[0] = QChar::highSurrogate(code);
+        units[1] = QChar::lowSurrogate(code);
+        return QStringView(units, 2);
+    }
+    units[0] = char16_t(code);
+    return QStringView(units, 1);
 }
 
 // "U+1F600", for each code point of an entry's character; "なし" for none. A lone
@@ -164,21 +176,31 @@ std::optional<EntryListModel::Parts> EntryListModel::split(const QString &entry)
 
 EntryListModel::Row EntryListModel::parse(const QString &entry, const QStringList &texts)
 {
-    const Row verbatim{texts.size(), 0, 0, Kind::Verbatim, false, false, false, false};
+    Row row{};
     const std::optional<Parts> parts = split(entry);
     Element first, second;
-    // A character a row cannot hold in one unit keeps the entry as text: such entries
-    // are few, and the tooltip reads the characters back out of it.
-    if (!parts || !read_element(parts->first, first) || !read_element(parts->second, second))
-        return verbatim;
-    return Row{parts->position, first.unit, second.unit, parts->kind, first.present,
-               second.present, first.is_break, second.is_break};
+    // A character a row cannot hold (one with its variation selector) keeps the entry as
+    // text: such entries are few, and the tooltip reads the characters back out of it.
+    if (!parts || !read_element(parts->first, first) || !read_element(parts->second, second)) {
+        row.position = texts.size();
+        row.kind = quint64(Kind::Verbatim);
+        return row;
+    }
+    row.position = parts->position;
+    row.first = first.code;
+    row.second = second.code;
+    row.kind = quint64(parts->kind);
+    row.has_first = first.present;
+    row.has_second = second.present;
+    row.first_break = first.is_break;
+    row.second_break = second.is_break;
+    return row;
 }
 
 void EntryListModel::add(const QString &entry)
 {
     const Row row = parse(entry, m_texts);
-    if (row.kind == Kind::Verbatim)
+    if (row.row_kind() == Kind::Verbatim)
         m_texts.append(entry);
     m_rows.push_back(row);
 }
@@ -215,9 +237,10 @@ QString EntryListModel::entry(qsizetype row) const
     if (row < 0 || row >= count())
         return {};
     const Row &r = m_rows[size_t(row)];
-    const QStringView first = element_text(r.first, r.has_first, r.first_break);
-    const QStringView second = element_text(r.second, r.has_second, r.second_break);
-    switch (r.kind) {
+    char16_t first_units[2], second_units[2];
+    const QStringView first = element_text(r.first, r.has_first, r.first_break, first_units);
+    const QStringView second = element_text(r.second, r.has_second, r.second_break, second_units);
+    switch (r.row_kind()) {
     case Kind::Difference:
         return make_difference_entry(r.position, first, second);
     case Kind::Missing:
@@ -237,9 +260,11 @@ int EntryListModel::rowCount(const QModelIndex &parent) const
 
 QString EntryListModel::tooltip(const Row &row) const
 {
-    if (row.kind != Kind::Verbatim) {
-        return u"%1 と %2"_s.arg(code_points(element_text(row.first, row.has_first, row.first_break)),
-                                 code_points(element_text(row.second, row.has_second, row.second_break)));
+    if (row.row_kind() != Kind::Verbatim) {
+        char16_t first_units[2], second_units[2];
+        return u"%1 と %2"_s.arg(
+            code_points(element_text(row.first, row.has_first, row.first_break, first_units)),
+            code_points(element_text(row.second, row.has_second, row.second_break, second_units)));
     }
     const std::optional<Parts> parts = split(m_texts[row.position]);
     if (!parts)
