@@ -1,7 +1,7 @@
 #include "folder_listing.h"
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,8 @@ namespace {
 enum class Kind { File, Folder };
 
 // The names of `path`'s entries of one kind, links followed, hidden ones and names that
-// no path of the drive model can hold left out, sorted case-insensitively (ties exact).
+// no path of the drive model can hold left out, in the order of the lists (listed_before).
+// The pattern is matched against the name a user reads.
 QStringList list_entries(const DriveMap &drives, const QString &path, Kind kind,
                          const QString *pattern)
 {
@@ -30,9 +31,10 @@ QStringList list_entries(const DriveMap &drives, const QString &path, Kind kind,
         ::close(dir_fd);
         return names;
     }
+    std::vector<ListedName> listed;
     while (const dirent *entry = ::readdir(dir)) {
         const char *raw = entry->d_name;
-        if (raw[0] == '.' || std::strchr(raw, '\\'))
+        if (raw[0] == '.' || !fits_drive_path(QByteArrayView(raw)))
             continue;
         // The folder tells most entries' type itself; only a link, or a file system
         // that does not say, needs a look at what the name leads to.
@@ -45,16 +47,16 @@ QStringList list_entries(const DriveMap &drives, const QString &path, Kind kind,
         }
         if (type != (kind == Kind::File ? DT_REG : DT_DIR))
             continue;
-        const QString name = name_from_host(QByteArray(raw));
-        if (pattern && !matches_pattern(name, *pattern))
+        ListedName name = listed_name(QByteArray(raw));
+        if (pattern && !matches_pattern(name.shown, *pattern))
             continue;
-        names.append(name);
+        listed.push_back(std::move(name));
     }
     ::closedir(dir);   // closes dir_fd too
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(listed.begin(), listed.end(), listed_before);
+    names.reserve(qsizetype(listed.size()));
+    for (ListedName &name : listed)
+        names.append(std::move(name.name));
     return names;
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int depth_role = Qt::UserRole + 1;
 constexpr int path_role = Qt::UserRole + 2;
+// File1's held name (host_name.h); the item's text is the name shown.
+constexpr int name_role = Qt::UserRole + 3;
 
 // Indents each entry of the directory list by its depth below the drive's root.
 class DepthDelegate : public QStyledItemDelegate {
@@ -144,12 +146,12 @@ void DirList::refill()
     QString walked = root;
     for (int i = 0; i < names.size(); ++i) {
         walked = i == 0 ? root + names[i] : walked + u'\\' + names[i];
-        add(names[i], walked, i + 1, open_icon);
+        add(shown_name(names[i]), walked, i + 1, open_icon);
     }
     const int current = count() - 1;
     const QString prefix = names.isEmpty() ? root : m_path + u'\\';
     for (const QString &sub : list_subfolders(*m_drives, m_path))
-        add(sub, prefix + sub, int(names.size()) + 1, closed_icon);
+        add(shown_name(sub), prefix + sub, int(names.size()) + 1, closed_icon);
     setCurrentRow(current);
 }
 
@@ -216,25 +218,40 @@ void FileList::refresh()
 void FileList::refill(const QString &keep)
 {
     clear();
-    addItems(list_files(*m_drives, m_path, m_pattern));
+    const QStringList names = list_files(*m_drives, m_path, m_pattern);
+    QStringList shown;
+    shown.reserve(names.size());
+    for (const QString &name : names)
+        shown.append(shown_name(name));
+    addItems(shown);
+    // Most names show as they are held: only the others carry their held name.
+    for (qsizetype row = 0; row < names.size(); ++row)
+        if (shown[row] != names[row])
+            item(int(row))->setData(name_role, names[row]);
     if (keep.isEmpty())
         return;
-    const QList<QListWidgetItem *> found = findItems(keep, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (!found.isEmpty())
-        setCurrentItem(found.first());
+    const qsizetype found = names.indexOf(keep);
+    if (found >= 0)
+        setCurrentRow(int(found));
+}
+
+QString FileList::held_name(const QListWidgetItem *entry)
+{
+    const QVariant held = entry->data(name_role);
+    return held.isValid() ? held.toString() : entry->text();
 }
 
 QString FileList::name_at(qsizetype row) const
 {
     if (row < 0 || row >= count())
         return {};
-    return item(int(row))->text();
+    return held_name(item(int(row)));
 }
 
 QString FileList::selected_name() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return selected.isEmpty() ? QString() : held_name(selected.first());
 }
 
 void FileList::set_selected(int row)

@@ -43,7 +43,8 @@ private:
 };
 
 // Dir1: the folder's ancestors from the drive's root down, the folder itself, and its
-// subfolders, indented by depth. A double-click (or Enter) on an entry opens that folder.
+// subfolders, indented by depth, each by its shown name. A double-click (or Enter) on an
+// entry opens that folder.
 class DirList : public QListWidget {
     Q_OBJECT
 public:
@@ -71,6 +72,7 @@ private:
 };
 
 // File1: the names of the folder's files that match the pattern, without their folder.
+// Each entry's text is the name shown (host_name.h); the names it gives are the held ones.
 class FileList : public QListWidget {
     Q_OBJECT
 public:
@@ -105,6 +107,7 @@ protected:
 
 private:
     void refill(const QString &keep);
+    static QString held_name(const QListWidgetItem *entry);
     const DriveMap *m_drives;
     QString m_path;
     QString m_pattern = QStringLiteral("*");
