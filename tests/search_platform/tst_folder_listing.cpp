@@ -126,6 +126,10 @@ void TstFolderListing::unreadable_folder_lists_nothing()
 void TstFolderListing::file_named_in_bytes_that_are_not_utf8()
 {
     touch("\x83\x81\x83\x82.txt", "x");   // "メモ.txt" in Shift_JIS bytes
+    // The temporary folder's own clean-up cannot name it.
+    const auto remove_odd = qScopeGuard([this] {
+        ::unlink(m_dir.path().toLocal8Bit() + "/\x83\x81\x83\x82.txt");
+    });
     const QStringList names = list_files(m_drives, u"C:\\"_s, pattern);
     QCOMPARE(names.size(), 1);
     QCOMPARE(name_to_host(names.first()), "\x83\x81\x83\x82.txt"_ba);
