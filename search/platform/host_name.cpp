@@ -117,33 +117,35 @@ bool walk_cp932(QByteArrayView raw, std::vector<bool> *trails)
 // The held text of `raw`; a byte whose `trails` entry is set is held as escaped_trail.
 QString held(QByteArrayView raw, const std::vector<bool> *trails, bool *escaped)
 {
-    QString out;
-    out.reserve(raw.size());
+    // Every byte gives at most one unit: a four-byte sequence gives two.
+    QString out(raw.size(), Qt::Uninitialized);
+    char16_t *w = reinterpret_cast<char16_t *>(out.data());
     const auto *begin = reinterpret_cast<const unsigned char *>(raw.data());
     const unsigned char *p = begin;
     const unsigned char *end = p + raw.size();
     while (p < end) {
         if (trails && (*trails)[size_t(p - begin)]) {
-            out += QChar(escaped_trail);
+            *w++ = escaped_trail;
             ++p;
             continue;
         }
         char32_t cp = 0;
         const int n = utf8_sequence(p, end, cp);
         if (n == 0) {
-            out += QChar(char16_t(escape_base + *p));
+            *w++ = char16_t(escape_base + *p);
             *escaped = true;
             ++p;
             continue;
         }
         if (cp >= 0x10000) {
-            out += QChar(QChar::highSurrogate(cp));
-            out += QChar(QChar::lowSurrogate(cp));
+            *w++ = QChar::highSurrogate(cp);
+            *w++ = QChar::lowSurrogate(cp);
         } else {
-            out += QChar(char16_t(cp));
+            *w++ = char16_t(cp);
         }
         p += n;
     }
+    out.truncate(w - reinterpret_cast<char16_t *>(out.data()));
     return out;
 }
 
