@@ -1,7 +1,6 @@
 #include "folder_listing.h"
 
 #include <algorithm>
-#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,10 +15,10 @@ enum class Kind { File, Folder };
 // The names of `path`'s entries of one kind, links followed, hidden ones and names that
 // no path of the drive model can hold left out, in the order of the lists (listed_before).
 // The pattern is matched against the name a user reads.
-QStringList list_entries(const DriveMap &drives, const QString &path, Kind kind,
-                         const QString *pattern)
+QList<ListedName> list_entries(const DriveMap &drives, const QString &path, Kind kind,
+                               const QString *pattern)
 {
-    QStringList names;
+    QList<ListedName> names;
     const std::optional<QByteArray> host = drives.to_host(path);
     if (!host)
         return names;
@@ -31,10 +30,9 @@ QStringList list_entries(const DriveMap &drives, const QString &path, Kind kind,
         ::close(dir_fd);
         return names;
     }
-    std::vector<ListedName> listed;
     while (const dirent *entry = ::readdir(dir)) {
         const char *raw = entry->d_name;
-        if (raw[0] == '.' || !fits_drive_path(QByteArrayView(raw)))
+        if (raw[0] == '.')
             continue;
         // The folder tells most entries' type itself; only a link, or a file system
         // that does not say, needs a look at what the name leads to.
@@ -48,15 +46,22 @@ QStringList list_entries(const DriveMap &drives, const QString &path, Kind kind,
         if (type != (kind == Kind::File ? DT_REG : DT_DIR))
             continue;
         ListedName name = listed_name(QByteArray(raw));
-        if (pattern && !matches_pattern(name.shown, *pattern))
+        // A backslash the held name still holds is one (fits_drive_path).
+        if (name.name.contains(u'\\') || (pattern && !matches_pattern(name.shown, *pattern)))
             continue;
-        listed.push_back(std::move(name));
+        names.append(std::move(name));
     }
     ::closedir(dir);   // closes dir_fd too
-    std::sort(listed.begin(), listed.end(), listed_before);
-    names.reserve(qsizetype(listed.size()));
-    for (ListedName &name : listed)
-        names.append(std::move(name.name));
+    std::sort(names.begin(), names.end(), listed_before);
+    return names;
+}
+
+QStringList held_names(const QList<ListedName> &listed)
+{
+    QStringList names;
+    names.reserve(listed.size());
+    for (const ListedName &name : listed)
+        names.append(name.name);
     return names;
 }
 
@@ -97,10 +102,15 @@ bool folder_exists(const DriveMap &drives, const QString &path)
 
 QStringList list_subfolders(const DriveMap &drives, const QString &path)
 {
-    return list_entries(drives, path, Kind::Folder, nullptr);
+    return held_names(list_entries(drives, path, Kind::Folder, nullptr));
 }
 
 QStringList list_files(const DriveMap &drives, const QString &path, const QString &pattern)
+{
+    return held_names(list_entries(drives, path, Kind::File, &pattern));
+}
+
+QList<ListedName> listed_files(const DriveMap &drives, const QString &path, const QString &pattern)
 {
     return list_entries(drives, path, Kind::File, &pattern);
 }

@@ -20,6 +20,8 @@ QStringList list_subfolders(const DriveMap &drives, const QString &path);
 // the shown names (listed_before): case-insensitively, ties broken by exact comparison.
 // Empty when the folder cannot be read.
 QStringList list_files(const DriveMap &drives, const QString &path, const QString &pattern);
+// The same, each name with the text the lists show for it.
+QList<ListedName> listed_files(const DriveMap &drives, const QString &path, const QString &pattern);
 
 // Whether `name` matches one of the ";"-separated patterns, whole name, "*" any run of
 // characters, "?" any one character, letters without regard to case.

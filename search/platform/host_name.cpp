@@ -3,6 +3,7 @@
 #include "cp932.h"
 
 #include <QList>
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 #include <vector>
@@ -77,6 +78,11 @@ void append_utf8(QByteArray &out, char32_t cp)
     }
 }
 
+
+bool has_escape(QStringView name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return is_escape(c.unicode()); });
+}
 
 bool valid_utf8(QByteArrayView raw)
 {
@@ -219,7 +225,7 @@ NameEncoding name_encoding(QByteArrayView raw)
 QString shown_name(const QString &name)
 {
     // Most names hold no escape: they are shown as they are held.
-    if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return is_escape(c.unicode()); }))
+    if (!has_escape(name))
         return name;
     QString shown;
     shown.reserve(name.size());
@@ -252,7 +258,7 @@ QString shown_host_path(QByteArrayView host_path)
 ListedName listed_name(const QByteArray &raw)
 {
     QString name = name_from_host(raw);
-    QString shown = shown_name(name);
+    QString shown = has_escape(name) ? shown_host_name(raw) : name;
     return {std::move(name), std::move(shown)};
 }
 

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int depth_role = Qt::UserRole + 1;
 constexpr int path_role = Qt::UserRole + 2;
-// File1's held name (host_name.h); the item's text is the name shown.
-constexpr int name_role = Qt::UserRole + 3;
 
 // Indents each entry of the directory list by its depth below the drive's root.
 class DepthDelegate : public QStyledItemDelegate {
@@ -218,40 +216,34 @@ void FileList::refresh()
 void FileList::refill(const QString &keep)
 {
     clear();
-    const QStringList names = list_files(*m_drives, m_path, m_pattern);
+    m_names.clear();
     QStringList shown;
-    shown.reserve(names.size());
-    for (const QString &name : names)
-        shown.append(shown_name(name));
+    const QList<ListedName> listed = listed_files(*m_drives, m_path, m_pattern);
+    m_names.reserve(listed.size());
+    shown.reserve(listed.size());
+    for (const ListedName &name : listed) {
+        m_names.append(name.name);
+        shown.append(name.shown);
+    }
     addItems(shown);
-    // Most names show as they are held: only the others carry their held name.
-    for (qsizetype row = 0; row < names.size(); ++row)
-        if (shown[row] != names[row])
-            item(int(row))->setData(name_role, names[row]);
     if (keep.isEmpty())
         return;
-    const qsizetype found = names.indexOf(keep);
+    const qsizetype found = m_names.indexOf(keep);
     if (found >= 0)
         setCurrentRow(int(found));
-}
-
-QString FileList::held_name(const QListWidgetItem *entry)
-{
-    const QVariant held = entry->data(name_role);
-    return held.isValid() ? held.toString() : entry->text();
 }
 
 QString FileList::name_at(qsizetype row) const
 {
     if (row < 0 || row >= count())
         return {};
-    return held_name(item(int(row)));
+    return m_names.value(row);
 }
 
 QString FileList::selected_name() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? QString() : held_name(selected.first());
+    return selected.isEmpty() ? QString() : m_names.value(row(selected.first()));
 }
 
 void FileList::set_selected(int row)

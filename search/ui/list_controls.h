@@ -90,7 +90,7 @@ public:
     // Reads the folder again, keeping the selected name when it is still there.
     void refresh();
 
-    // The name at `row`, empty when the list has no such row.
+    // The (held) name at `row`, empty when the list has no such row.
     QString name_at(qsizetype row) const;
     // The selected name, empty when none is selected.
     QString selected_name() const;
@@ -107,8 +107,9 @@ protected:
 
 private:
     void refill(const QString &keep);
-    static QString held_name(const QListWidgetItem *entry);
     const DriveMap *m_drives;
+    // The held name of each row, in row order: the rows' texts are the names shown.
+    QStringList m_names;
     QString m_path;
     QString m_pattern = QStringLiteral("*");
 };
