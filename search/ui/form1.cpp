@@ -612,7 +612,7 @@ std::optional<PhraseMatcher> Form1::prepare_phrase(const QString &phrase)
 void Form1::tell_gave_up(const QString &name, qint64 line)
 {
     ask({QStringLiteral("正規表現の照合が複雑すぎるため、%1 の %2 行目で検索を打ち切りました")
-             .arg(shown_name(name)).arg(line),
+             .arg(shown_name(name), QString::number(line)),   // one pass: a "%2" in the name stays
          program_title});
 }
 
