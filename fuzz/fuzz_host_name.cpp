@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString shown = search::shown_host_path(raw);
     switch (search::name_encoding(raw)) {
     case search::NameEncoding::Utf8:
-        fuzz::check(shown == QString::fromUtf8(raw) && held == shown, "UTF-8 shows and holds as itself");
+        // Its decoded text, a leading byte order mark included (QString::fromUtf8 drops it).
+        fuzz::check(held == shown && QStringView(shown).toUtf8() == raw, "UTF-8 shows and holds as itself");
         break;
     case search::NameEncoding::Cp932:
         fuzz::check(shown == search::cp932::decode(raw), "code page 932 shows decoded");

@@ -2,7 +2,6 @@
 
 #include "cp932.h"
 
-#include <QList>
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
@@ -77,7 +76,6 @@ void append_utf8(QByteArray &out, char32_t cp)
         out += char(0x80 | (cp & 0x3F));
     }
 }
-
 
 bool has_escape(QStringView name)
 {
@@ -158,14 +156,9 @@ QString held(QByteArrayView raw, const std::vector<bool> *trails, bool *escaped)
 // The shown text of one host name (no slash in it).
 QString shown_host_name(QByteArrayView raw)
 {
-    switch (name_encoding(raw)) {
-    case NameEncoding::Utf8:
-        return QString::fromUtf8(raw);
-    case NameEncoding::Cp932:
+    if (name_encoding(raw) == NameEncoding::Cp932)
         return cp932::decode(raw);
-    case NameEncoding::Neither:
-        break;
-    }
+    // A UTF-8 name holds no escape; any other shows U+FFFD for each byte that is not UTF-8.
     QString text = name_from_host(raw.toByteArray());
     for (QChar &c : text)
         if (is_escape(c.unicode()))

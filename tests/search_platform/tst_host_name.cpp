@@ -38,6 +38,8 @@ void TstHostName::names_data()
     using E = NameEncoding;
     QTest::newRow("ascii") << "memo.txt"_ba << u"memo.txt"_s << u"memo.txt"_s << E::Utf8 << true;
     QTest::newRow("UTF-8") << "\xe6\x97\xa5\xe8\xa8\x98"_ba << u"日記"_s << u"日記"_s << E::Utf8 << true;
+    QTest::newRow("a byte order mark is part of the name") << "\xef\xbb\xbf" "a"_ba << u"\uFEFFa"_s << u"\uFEFFa"_s
+                                                            << E::Utf8 << true;
     // CC 93 in the middle is also valid UTF-8 (U+0313): held so, its bytes come back all the same.
     QTest::newRow("code page 932 decoded")
         << "\x94\x4c\x82\xcc\x93\xfa\x8b\x4c.txt"_ba << u"\xDC94L\xDC82\u0313\xDCFA\xDC8BL.txt"_s
@@ -98,7 +100,7 @@ void TstHostName::random_names_hold_exactly_and_show_as_they_read()
             QCOMPARE(shown_name(held), shown);
         switch (name_encoding(raw)) {
         case NameEncoding::Utf8:
-            QCOMPARE(shown, QString::fromUtf8(raw));
+            QCOMPARE(shown.toUtf8(), raw);
             QCOMPARE(held, shown);
             break;
         case NameEncoding::Cp932:
