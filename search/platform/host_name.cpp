@@ -2,7 +2,6 @@
 
 #include "cp932.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 #include <vector>
@@ -77,9 +76,19 @@ void append_utf8(QByteArray &out, char32_t cp)
     }
 }
 
+// Whether name[i] holds an escaped byte. The low half of a surrogate pair can be any of
+// U+DC00..U+DFFF (U+1F880 is D83E DC80): it is a half of its character, never an escape.
+bool escape_at(QStringView name, qsizetype i)
+{
+    return is_escape(name[i].unicode()) && (i == 0 || !QChar::isHighSurrogate(name[i - 1].unicode()));
+}
+
 bool has_escape(QStringView name)
 {
-    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return is_escape(c.unicode()); });
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (escape_at(name, i))
+            return true;
+    return false;
 }
 
 bool valid_utf8(QByteArrayView raw)
@@ -160,9 +169,9 @@ QString shown_host_name(QByteArrayView raw)
         return cp932::decode(raw);
     // A UTF-8 name holds no escape; any other shows U+FFFD for each byte that is not UTF-8.
     QString text = name_from_host(raw.toByteArray());
-    for (QChar &c : text)
-        if (is_escape(c.unicode()))
-            c = QChar(cp932::replacement);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (escape_at(text, i))
+            text[i] = QChar(cp932::replacement);
     return text;
 }
 

@@ -38,6 +38,10 @@ void TstHostName::names_data()
     using E = NameEncoding;
     QTest::newRow("ascii") << "memo.txt"_ba << u"memo.txt"_s << u"memo.txt"_s << E::Utf8 << true;
     QTest::newRow("UTF-8") << "\xe6\x97\xa5\xe8\xa8\x98"_ba << u"日記"_s << u"日記"_s << E::Utf8 << true;
+    QTest::newRow("a pair's low half is no escaped byte") << "\xf0\x9f\xa2\x80"_ba << u"\U0001F880"_s
+                                                          << u"\U0001F880"_s << E::Utf8 << true;
+    QTest::newRow("an escape after a pair") << "\xf0\x9f\xa2\x80\xff"_ba << u"\U0001F880\xDCFF"_s
+                                            << u"\U0001F880\uFFFD"_s << E::Neither << true;
     QTest::newRow("a byte order mark is part of the name") << "\xef\xbb\xbf" "a"_ba << u"\uFEFFa"_s << u"\uFEFFa"_s
                                                             << E::Utf8 << true;
     // CC 93 in the middle is also valid UTF-8 (U+0313): held so, its bytes come back all the same.
