@@ -62,6 +62,7 @@ private slots:
     void giving_up_goes_on_with_the_next_file();
     void pattern_broken_during_a_run_is_told_once();
     void backtracking_verbs_find_as_in_perl();
+    void esc_stops_an_expression_inside_a_file_of_one_read();
     void a_line_too_long_for_an_expression_is_told_once();
     void status_bar_shows_the_options();
 };
@@ -213,6 +214,31 @@ void TstForm1Options::backtracking_verbs_find_as_in_perl()
         QCOMPARE(w.text2()->textCursor().selectionStart(), 2);
     }
     QVERIFY(w.asked.isEmpty());
+}
+
+// 1,200 lines of 200 a's and a line ab, one read: each line takes the expression some
+// milliseconds, the whole file many seconds. Esc is taken between lines and ends the run
+// there, before the file's hit.
+void TstForm1Options::esc_stops_an_expression_inside_a_file_of_one_read()
+{
+    QByteArray slow;
+    for (int i = 0; i < 1200; ++i)
+        slow += QByteArray(200, 'a') + "\r\n";
+    slow += "ab\r\n";
+    for (const char *button : {"Command1", "Command3"}) {
+        Window w;
+        w.write(u"work/slow.txt"_s, slow);
+        w.open();
+        choose(w, u"r"_s);
+        w.file1()->set_selected(0);
+        w.text1()->setText(u"(?:a|aa){1,14}[bc]"_s);
+        // The first pumps come before the file; a later one inside it.
+        Window::at_pump(3, [&] { QTest::keyClick(w.text1(), Qt::Key_Escape); });
+        QTest::mouseClick(w.button(button), Qt::LeftButton);
+        QCOMPARE(w.messages(), QStringList{u"検索を中止しました"_s});
+        QCOMPARE(w.entries(), QStringList());
+        QVERIFY(!w.form->search_running());
+    }
 }
 
 // A line over 64 MiB is not matched: said once a run, and the lines after it, and the
