@@ -242,30 +242,55 @@ namespace {
 // ruled out may start in are kept for the next piece (and `keep_before` more, for a view
 // around it). An occurrence spans at most twice the folded phrase's length of original
 // units (a composed voiced mark is two), so that many are kept, with the unit before them
-// when they begin inside a character.
+// when they begin inside a character. A piece whose bytes (with the end of the one
+// before) lack the phrase's anchor bytes, after one that lacked them too, completes no
+// occurrence: it is decoded for what may follow, but not folded and tested.
 class PieceSearch {
 public:
-    explicit PieceSearch(const PhraseMatcher &matcher, qsizetype keep_before = 0)
-        : m_matcher(matcher), m_keep(2 * matcher.folded_pattern().size() + 1 + keep_before)
+    PieceSearch(const PhraseMatcher &matcher, Encoding encoding, qsizetype keep_before = 0)
+        : m_matcher(matcher), m_keep(2 * matcher.folded_pattern().size() + 1 + keep_before),
+          m_anchor(matcher.anchor_bytes(encoding))
     {
     }
 
     // A new line.
-    void start() { m_base = 0; }
+    void start()
+    {
+        m_base = 0;
+        m_tail.clear();
+        m_after_anchor = false;
+    }
     // The line offset of chars[0].
     qint64 base() const { return m_base; }
 
-    // Tests `chars` (the kept units, then a new piece); `last` when the line ends with it.
-    // Gives the first occurrence as line offsets; otherwise drops what no later occurrence
-    // can start in.
-    std::optional<std::pair<qint64, qint64>> test(std::u16string &chars, bool last)
+    // The bytes of the next piece, before its characters are tested: whether the test
+    // may find anything.
+    bool note_piece(const char *p, qsizetype n)
+    {
+        if (m_anchor.isEmpty())
+            return true;
+        const QByteArrayView piece(p, n);
+        const qsizetype reach = std::min<qsizetype>(n, m_anchor.size() - 1);
+        const bool here = piece.contains(m_anchor) || (m_tail + piece.first(reach).toByteArray()).contains(m_anchor);
+        const bool due = here || m_after_anchor;
+        m_after_anchor = here;
+        m_tail = (m_tail + piece.last(reach).toByteArray()).right(m_anchor.size() - 1);
+        return due;
+    }
+
+    // Tests `chars` (the kept units, then a new piece) when `due`; `last` when the line
+    // ends with it. Gives the first occurrence as line offsets; otherwise drops what no
+    // later occurrence can start in.
+    std::optional<std::pair<qint64, qint64>> test(std::u16string &chars, bool last, bool due = true)
     {
         const qsizetype size = qsizetype(chars.size());
-        const PhraseMatcher::Found found = m_matcher.find(QStringView(chars.data(), size));
-        // The last unit may yet compose with the next piece's first (ｶ and ﾞ), or be half
-        // of a pair: an occurrence that reaches it waits for that piece.
-        if (found.found() && (last || found.end < size))
-            return std::pair(m_base + found.begin, m_base + found.end);
+        if (due) {
+            const PhraseMatcher::Found found = m_matcher.find(QStringView(chars.data(), size));
+            // The last unit may yet compose with the next piece's first (ｶ and ﾞ), or be
+            // half of a pair: an occurrence that reaches it waits for that piece.
+            if (found.found() && (last || found.end < size))
+                return std::pair(m_base + found.begin, m_base + found.end);
+        }
         if (!last && size > m_keep) {
             qsizetype from = size - m_keep;
             while (from > 0 && starts_inside(chars[size_t(from)]))
@@ -286,6 +311,9 @@ private:
 
     const PhraseMatcher &m_matcher;
     qsizetype m_keep;
+    QByteArray m_anchor;        // bytes every occurrence holds; empty when none is known
+    QByteArray m_tail;          // the last anchor length - 1 bytes of the pieces so far
+    bool m_after_anchor = false;   // the last piece held the anchor (or began it)
     qint64 m_base = 0;
 };
 
@@ -313,7 +341,7 @@ FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, 
     const std::string_view needle(anchor.constData(), size_t(anchor.size()));
     const ReadBuffer &buffer = reader.buffer();
     TextDecoder decoder(format.encoding);
-    PieceSearch pieces(matcher);
+    PieceSearch pieces(matcher, format.encoding);
     std::u16string chars;   // the current line's characters; capacity kept across lines
     bool any_hit = false;
     for (;;) {
@@ -348,9 +376,10 @@ FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, 
                 std::u16string().swap(chars);   // its memory goes back now
                 return;
             }
+            const bool due = !regex && pieces.note_piece(p, n);
             decoder.feed(p, n, chars);
             if (!regex)
-                hit = pieces.test(chars, false).has_value();
+                hit = pieces.test(chars, false, due).has_value();
         });
         if (!more)
             break;
@@ -501,7 +530,7 @@ std::optional<AroundOccurrence> around_occurrence(const DriveMap &drives, const 
     const bool regex = matcher.options().regex;
     const qsizetype before = view_line_limit / 2;
     TextDecoder decoder(format.encoding);
-    PieceSearch pieces(matcher, before);
+    PieceSearch pieces(matcher, format.encoding, before);
     std::u16string chars;
     std::optional<std::pair<qint64, qint64>> found;
     qint64 line_bytes = 0;
@@ -519,9 +548,10 @@ std::optional<AroundOccurrence> around_occurrence(const DriveMap &drives, const 
             std::u16string().swap(chars);
             return;
         }
+        const bool due = !found && !regex && pieces.note_piece(p, n);
         decoder.feed(p, n, chars);
         if (!found && !regex)
-            found = pieces.test(chars, false);
+            found = pieces.test(chars, false, due);
         // Enough after the occurrence: the rest of the line is only read past.
         if (found && pieces.base() + qint64(chars.size()) >= found->first - before + view_line_limit + 2)
             done = true;
