@@ -473,6 +473,14 @@ void TstFoldedSearch::a_long_line_is_searched_in_pieces_data()
     QTest::newRow("a voiced mark across the pieces, composed") << b + "\xB6\xDE" + a << u"bガa"_s << true;
     QTest::newRow("a voiced mark across the pieces, no base alone") << b + "\xB6\xDE" + a << u"カ"_s << false;
     QTest::newRow("a phrase the whole overlap long") << a + a + "\xB6\xDE\xB6\xDE" << u"aガガ"_s << true;
+    // Kanji are the phrase's anchor: a piece without them is not tested, so an occurrence
+    // whose anchor ends a piece, or straddles two, must still be found.
+    for (int shift = -4; shift <= 3; ++shift) {
+        const QByteArray front(256 * 1024 + shift, 'x');
+        QTest::addRow("the anchor at the piece's end %+d", shift) << front + sjis(u"東京"_s) + a << u"x東京a"_s << true;
+        QTest::addRow("the anchor at the piece's end %+d, line ends", shift) << front + sjis(u"東京"_s) << u"x東京"_s
+                                                                            << true;
+    }
 }
 
 // With an option on, a line longer than the read buffer is folded and tested piece by
