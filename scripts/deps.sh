@@ -27,6 +27,9 @@ ensure_packages() {
 # libicu-dev: the folding tests compare against its transliterators (tests only).
 # lld: the linker every build uses when present.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev lld)
+# What bench/run sets our rows against (./test runs every row once): ripgrep, and cmp and
+# diff.
+BENCH_PACKAGES=(ripgrep diffutils)
 
 # configure BUILD_DIR [cmake args...]: configures the folder once.
 configure() {
