@@ -208,8 +208,13 @@ int run(int argc, char **argv)
             std::printf("gave up\n");
             return 1;
         }
-        // A line break is one element.
-        auto elements = [](QStringView run) { return run.size() - run.count(u"\r\n"); };
+        // The elements as the alignment cuts them: a line break is one.
+        auto elements = [](QStringView run) {
+            qint64 count = 0;
+            for (qsizetype i = 0; i < run.size(); i += counter::element_length(run, i))
+                ++count;
+            return count;
+        };
         qint64 changed = 0;
         for (const counter::ChangedRun &run : alignment.runs) {
             changed += elements(QStringView(first).sliced(run.first_from, run.first_to - run.first_from));

@@ -12,6 +12,7 @@
 #include "format_tip.h"
 #include "paced_search.h"
 #include "page_view.h"
+#include "paste_safe_box.h"
 #include "program_icon.h"
 #include "remembered_options.h"
 #include "run_status.h"
@@ -106,7 +107,7 @@ qsizetype box_position(const QString &view_text, qsizetype offset)
 // working directory lies on no drive.
 QString working_folder(const DriveMap &drives)
 {
-    if (const auto path = drives.to_drive_path(QFile::encodeName(QDir::currentPath())))
+    if (const auto path = drives.to_drive_path(host_working_folder()))
         return *path;
     const QList<QChar> letters = drives.letters();
     return QString(letters.isEmpty() ? QChar(u'C') : letters.first()) + QStringLiteral(":\\");
@@ -279,7 +280,8 @@ void Form1::build_controls()
     m_list1 = new HitListView(this);
     m_list1->setModel(m_hits);
     named(m_list1, "List1", QStringLiteral("ヒット一覧"), twips_rect(2160, 1800, 4335, 2040));
-    m_text2 = new QPlainTextEdit(this);
+    // The view box takes pastes: no clipboard, whatever its owner left, can crash it.
+    m_text2 = new PasteSafeBox(this);
     named(m_text2, "Text2", QStringLiteral("表示内容"), twips_rect(240, 4320, 6255, 1215));
     m_text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The view is read by eye; Tab moves on to the controls after it.
@@ -371,7 +373,7 @@ void Form1::folder_change()
 void Form1::open_from_outside(const QByteArray &host_path)
 {
     const std::optional<StartPath> start =
-        resolve_start_path(m_drives, host_path, QFile::encodeName(QDir::currentPath()));
+        resolve_start_path(m_drives, host_path, host_working_folder());
     if (start)
         open_start_path(*start);
     else
@@ -386,7 +388,7 @@ void Form1::open_start_path(const StartPath &start)
     if (m_dir1->path() == start.folder)
         folder_change();
     else if (!m_dir1->set_path(start.folder))
-        return ask({QStringLiteral("%1 を開けません").arg(start.folder), program_title}), void();
+        return ask({QStringLiteral("%1 を開けません").arg(shown_name(start.folder)), program_title}), void();
     if (!self || m_closed)
         return;
     m_drive1->restore_drive(m_dir1->path()[0]);
@@ -400,12 +402,12 @@ void Form1::open_start_path(const StartPath &start)
         }
     }
     // A file the list does not show (its name does not match the pattern, or is hidden).
-    ask({QStringLiteral("%1 はファイル一覧に表示されないファイルです").arg(start.file), program_title});
+    ask({QStringLiteral("%1 はファイル一覧に表示されないファイルです").arg(shown_name(start.file)), program_title});
 }
 
 void Form1::tell_cannot_open(const QByteArray &host_path)
 {
-    ask({QStringLiteral("%1 を開けません").arg(name_from_host(host_path)), program_title});
+    ask({QStringLiteral("%1 を開けません").arg(shown_host_path(host_path)), program_title});
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent *event)
@@ -558,7 +560,7 @@ std::optional<PhraseMatcher> Form1::prepare_phrase(const QString &phrase)
 void Form1::tell_gave_up(const QString &name, qint64 line)
 {
     ask({QStringLiteral("正規表現の照合が複雑すぎるため、%1 の %2 行目で検索を打ち切りました")
-             .arg(name).arg(line),
+             .arg(shown_name(name), QString::number(line)),   // one pass: a "%2" in the name stays
          program_title});
 }
 
@@ -936,7 +938,7 @@ void Form1::copy_hits()
     const QString entry = context_entry();
     if (entry.isEmpty())
         return;
-    QGuiApplication::clipboard()->setText(entry);
+    QGuiApplication::clipboard()->setText(shown_hit_entry(entry));
 }
 
 // ---- Pumping and asking ----

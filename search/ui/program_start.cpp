@@ -26,7 +26,7 @@ std::unique_ptr<Form1> start_program(const DriveMap &drives, const QByteArray &s
     if (start_path.isEmpty())
         return form;
     const std::optional<StartPath> start =
-        resolve_start_path(drives, start_path, QFile::encodeName(QDir::currentPath()));
+        resolve_start_path(drives, start_path, host_working_folder());
     if (start) {
         form->open_start_path(*start);
     } else {
