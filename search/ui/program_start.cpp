@@ -4,18 +4,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 namespace search {
 
 void prepare_application(QApplication &app)
 {
     // Every caption is Japanese, the toolkit's own buttons and menus too, whatever the
-    // locale of the session. The translator lives as long as the application.
-    auto *toolkit_ja = new QTranslator(&app);
-    if (toolkit_ja->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(toolkit_ja);
+    // locale of the session.
+    desktop_look::load_japanese_translations(app);
     install_designed_fonts();
     // Lets a desktop match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vornilex"));
