@@ -31,6 +31,9 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l
 # What bench/run sets our rows against (./test runs every row once): ripgrep, and cmp and
 # diff.
 BENCH_PACKAGES=(ripgrep diffutils)
+# What the tests need besides a build: an X server of their own, where a paste with no
+# clipboard owner and the middle button's selection paste are real.
+TEST_PACKAGES=(xvfb xauth)
 
 # configure BUILD_DIR [cmake args...]: configures the folder once.
 configure() {
