@@ -93,7 +93,7 @@ ManuscriptView::ManuscriptView(QPlainTextEdit *box, StatusLine *status, QWidget 
     setAccessibleDescription(u"ManuscriptView"_s);
     setWindowTitle(u"原稿用紙"_s);
     setWindowIcon(quellatto_icon());
-    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing hides it; it goes with the counter window, and shows again as it was left.
     m_look.direction = remembered_writing_direction();
     m_look.colour = remembered_ruling_colour();
     m_pdf_paper = remembered_pdf_paper();
@@ -201,9 +201,16 @@ void ManuscriptView::set_rules(const ManuscriptRules &rules)
     refresh(false);
 }
 
+void ManuscriptView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh(m_edit_position >= 0);
+}
+
 void ManuscriptView::refresh(bool follow_edit)
 {
-    if (!m_box)
+    // Hidden, it lays nothing out: it catches up when shown.
+    if (!m_box || !isVisible())
         return;
     const DocumentPages pages(m_box->document(), m_rules);
     m_pages = pages.page_count();
