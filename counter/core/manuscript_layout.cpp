@@ -185,10 +185,22 @@ qint64 lay_out_clusters(const Clusters &clusters, qsizetype offset, qint64 first
                         const ManuscriptRules &rules, std::vector<ManuscriptCell> &cells)
 {
     const int page_rows = rows_per_page(rules.paper);
+    // Each cluster takes one entry, in order: written in place.
+    const std::size_t base = cells.size();
+    cells.resize(base + std::size_t(clusters.size()));
+    ManuscriptCell *out = cells.data() + base;
+    // The page and row of the paragraph's row `row`, found again only when it moves on.
+    qint64 known = -1;
+    qint32 page = 0;
+    qint16 page_row = 0;
     return place(clusters, rules.line_rules, [&](qsizetype i, qint64 row, int cell, bool shared) {
-        const qint64 at = first_row + row;
-        cells.push_back({offset + clusters.start(i), clusters.length(i), at / page_rows,
-                         int(at % page_rows), cell, shared});
+        if (row != known) {
+            known = row;
+            const qint64 at = first_row + row;
+            page = qint32(at / page_rows);
+            page_row = qint16(at % page_rows);
+        }
+        out[i] = {offset + clusters.start(i), qint32(clusters.length(i)), page, page_row, qint16(cell), shared};
     });
 }
 

@@ -45,13 +45,13 @@ int rows_per_page(ManuscriptPaper paper);   // 20 or 10
 qint64 manuscript_pages(qint64 rows, ManuscriptPaper paper);
 qint64 rows_on_last_page(qint64 rows, ManuscriptPaper paper);
 
-// One grapheme cluster in its place.
+// One grapheme cluster in its place. Small: a text's layout holds one a cluster.
 struct ManuscriptCell {
     qsizetype position = 0;   // its first code unit in the text laid out
-    qsizetype length = 0;     // its code units
-    qint64 page = 0;          // 0-based
-    int row = 0;              // 0-based, within the page
-    int cell = 0;             // 0-based, from the row's start; 20 and 21 hang in the margin
+    qint32 length = 0;        // its code units
+    qint32 page = 0;          // 0-based
+    qint16 row = 0;           // 0-based, within the page
+    qint16 cell = 0;          // 0-based, from the row's start; 20 and 21 hang in the margin
     bool shared = false;      // drawn in the cell of the cluster before it (the 」 of 。」,
                               // the 2 of 12)
 
