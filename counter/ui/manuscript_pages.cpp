@@ -28,37 +28,37 @@ DocumentPages::DocumentPages(const QTextDocument *document, const ManuscriptRule
 {
 }
 
-qint64 DocumentPages::page_count() const
-{
-    if (empty_document(m_document))
-        return 0;
-    qint64 rows = 0;
-    for (QTextBlock block = m_document->firstBlock(); block.isValid(); block = block.next())
-        rows += rows_of(block, m_rules.line_rules);
-    return manuscript_pages(rows, m_rules.paper);
-}
+qint64 DocumentPages::page_count() const { return extent(-1).pages; }
 
-qint64 DocumentPages::page_of(int position) const
+qint64 DocumentPages::page_of(int position) const { return extent(position).page_of_position; }
+
+DocumentPages::Extent DocumentPages::extent(int position) const
 {
+    Extent found;
     if (empty_document(m_document))
-        return 0;
-    const QTextBlock target = m_document->findBlock(position);
+        return found;
+    const QTextBlock target = position >= 0 ? m_document->findBlock(position) : QTextBlock();
+    bool located = false;
     qint64 rows = 0;
-    for (QTextBlock block = m_document->firstBlock(); block.isValid() && block != target; block = block.next())
+    for (QTextBlock block = m_document->firstBlock(); block.isValid(); block = block.next()) {
+        if (block == target) {
+            std::vector<ManuscriptCell> cells;
+            lay_out_paragraph(block.text(), 0, rows, m_rules, cells);
+            const int at = position - block.position();
+            found.page_of_position = rows / rows_per_page(m_rules.paper);
+            for (const ManuscriptCell &cell : cells) {
+                if (cell.position > at)
+                    break;
+                found.page_of_position = cell.page;
+            }
+            located = true;
+        }
         rows += rows_of(block, m_rules.line_rules);
-    if (!target.isValid())
-        return std::max<qint64>(0, manuscript_pages(rows, m_rules.paper) - 1);
-    std::vector<ManuscriptCell> cells;
-    const QString text = target.text();
-    lay_out_paragraph(text, 0, rows, m_rules, cells);
-    const int at = position - target.position();
-    qint64 page = rows / rows_per_page(m_rules.paper);
-    for (const ManuscriptCell &cell : cells) {
-        if (cell.position > at)
-            break;
-        page = cell.page;
     }
-    return page;
+    found.pages = manuscript_pages(rows, m_rules.paper);
+    if (!located)
+        found.page_of_position = std::max<qint64>(0, found.pages - 1);
+    return found;
 }
 
 ManuscriptPage DocumentPages::page(qint64 number) const

@@ -19,6 +19,12 @@ public:
     // The page that holds the cluster at the document's `position` (its last page if it
     // holds none).
     qint64 page_of(int position) const;
+    // Both in one walk over the paragraphs: the pages, and the page of `position`.
+    struct Extent {
+        qint64 pages = 0;
+        qint64 page_of_position = 0;
+    };
+    Extent extent(int position) const;
     ManuscriptPage page(qint64 number) const;
     // Every page in order, laid out once; stops when `sink` returns false.
     void for_each_page(const std::function<bool(const ManuscriptPage &)> &sink) const;

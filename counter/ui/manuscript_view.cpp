@@ -213,9 +213,11 @@ void ManuscriptView::refresh(bool follow_edit)
     if (!m_box || !isVisible())
         return;
     const DocumentPages pages(m_box->document(), m_rules);
-    m_pages = pages.page_count();
-    if (follow_edit && m_edit_position >= 0)
-        m_page = pages.page_of(m_edit_position);
+    const bool follow = follow_edit && m_edit_position >= 0;
+    const DocumentPages::Extent extent = pages.extent(follow ? m_edit_position : -1);
+    m_pages = extent.pages;
+    if (follow)
+        m_page = extent.page_of_position;
     m_edit_position = -1;
     m_page = std::clamp<qint64>(m_page, 0, std::max<qint64>(0, m_pages - 1));
     m_shown = pages.page(m_page);
