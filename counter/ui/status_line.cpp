@@ -112,9 +112,12 @@ void StatusLine::show_figures()
 {
     const TextFigures f = figures();
     setText(status_line(f));
-    const QString note = manuscript_note(f);
-    if (note != toolTip())
-        setToolTip(note);
+    // The tooltip changes only with the pages, the last page's rows or the rules.
+    const NoteKey key{f.pages, f.last_page_rows, f.rules};
+    if (!(key == m_note_key) || toolTip().isEmpty()) {
+        m_note_key = key;
+        setToolTip(manuscript_note(f));
+    }
     fit_height();
 }
 

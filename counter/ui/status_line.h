@@ -64,6 +64,14 @@ private:
     // figures may outlive this line when the document is deleted after it.
     std::shared_ptr<LineFigures> m_sums;
     ManuscriptRules m_rules;
+    // What the tooltip was last written for.
+    struct NoteKey {
+        qint64 pages = -1;
+        qint64 last_page_rows = -1;
+        ManuscriptRules rules;
+        bool operator==(const NoteKey &) const = default;
+    };
+    NoteKey m_note_key;
     // The line as drawn.
     LinePicture m_picture;
     // The line with its digits made alike (where the face gives all digits one advance,
