@@ -135,6 +135,10 @@ ManuscriptView::ManuscriptView(QPlainTextEdit *box, StatusLine *status, QWidget 
     connect(m_catch_up, &QTimer::timeout, this, [this] { refresh(true); });
     connect(box->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         m_edit_position = position + added;
+        if (m_rows_kept && isVisible() && m_box)
+            m_rows.update(m_box->document(), position, added);
+        else
+            m_rows_kept = false;
         m_catch_up->start();
     });
     m_choose_file = [this] {
@@ -212,7 +216,12 @@ void ManuscriptView::refresh(bool follow_edit)
     // Hidden, it lays nothing out: it catches up when shown.
     if (!m_box || !isVisible())
         return;
-    const DocumentPages pages(m_box->document(), m_rules);
+    // A document changed without telling (its whole text set at once) is counted afresh.
+    if (!m_rows_kept || m_rows.size() != m_box->document()->blockCount()) {
+        m_rows.reset(m_box->document());
+        m_rows_kept = true;
+    }
+    const DocumentPages pages(m_box->document(), m_rules, &m_rows);
     const bool follow = follow_edit && m_edit_position >= 0;
     const DocumentPages::Extent extent = pages.extent(follow ? m_edit_position : -1);
     m_pages = extent.pages;

@@ -8,6 +8,7 @@
 // names, in the view's direction). ◀ ▶ and PageUp/PageDown turn the pages, and a label
 // reads 「N / M 枚」. All of the view's choices are remembered.
 #include "manuscript_page.h"
+#include "manuscript_pages.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -66,6 +67,10 @@ private:
     qint64 m_page = 0;
     qint64 m_pages = 0;
     int m_edit_position = -1;   // where the last edit ended, until the view catches up
+    // The rows of the box's paragraphs, kept through its edits while the view is shown;
+    // counted afresh when it is shown again.
+    ParagraphRows m_rows;
+    bool m_rows_kept = false;
     ManuscriptPage m_shown;
     mutable ManuscriptPainter m_painter;
     Sheet *m_sheet;

@@ -65,6 +65,7 @@ private slots:
     void choices_are_remembered();
     void nonsense_remembered_values_are_ignored();
     void document_pages_are_the_layout();
+    void kept_rows_follow_any_edits();
     void view_follows_text_and_turns();
     void view_follows_menu();
     void pdf_holds_every_page_data();
@@ -204,6 +205,65 @@ void TstManuscriptView::document_pages_are_the_layout()
             }
         }
         window->close();
+    }
+}
+
+void TstManuscriptView::kept_rows_follow_any_edits()
+{
+    // Insertions with line breaks, deletions across paragraphs, undo, redo and a text
+    // written over the whole: after each, the rows kept through the edits are those counted afresh, and
+    // the pages found with them are those found by walking the paragraphs.
+    // A box's document: one with a layout, which tells its edits.
+    QPlainTextEdit box;
+    QTextDocument &document = *box.document();
+    counter::ParagraphRows kept;
+    kept.reset(&document);
+    QObject::connect(&document, &QTextDocument::contentsChange, &document,
+                     [&](int position, int, int added) { kept.update(&document, position, added); });
+    QRandomGenerator random(22);
+    const QString pieces[] = {fill(19), u"「"_s, u"。」"_s, u"\n"_s, u"、\n\n"_s, u"12"_s, u"👍🏽"_s, fill(3) + u"\nあ"_s};
+    for (int round = 0; round < 300; ++round) {
+        QTextCursor cursor(&document);
+        const int size = document.characterCount() - 1;
+        cursor.setPosition(random.bounded(size + 1));
+        switch (random.bounded(7)) {
+        case 0:
+        case 1:
+        case 2:
+            cursor.insertText(pieces[random.bounded(int(std::size(pieces)))]);
+            break;
+        case 3:
+            cursor.setPosition(std::min(size, cursor.position() + random.bounded(40)), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+        case 4:
+            document.undo();
+            break;
+        case 5:
+            document.redo();
+            break;
+        case 6:
+            if (round % 50 == 0) {   // as the windows write a text back: all selected, replaced
+                cursor.select(QTextCursor::Document);
+                cursor.insertText(QStringList(random.bounded(30), fill(25) + u"。"_s).join(u"\n"_s));
+            }
+            break;
+        }
+        counter::ParagraphRows fresh;
+        fresh.reset(&document);
+        QCOMPARE(kept.size(), fresh.size());
+        for (bool rules : {false, true}) {
+            QCOMPARE(kept.total(rules), fresh.total(rules));
+            for (qsizetype i = 0; i < fresh.size(); ++i)
+                QCOMPARE(kept.rows(i, rules), fresh.rows(i, rules));
+        }
+        const counter::ManuscriptRules rules{ManuscriptPaper::Rows10, round % 2 == 0};
+        const counter::DocumentPages walked(&document, rules), with_kept(&document, rules, &kept);
+        const int position = random.bounded(document.characterCount());
+        QCOMPARE(with_kept.extent(position).pages, walked.extent(position).pages);
+        QCOMPARE(with_kept.extent(position).page_of_position, walked.extent(position).page_of_position);
+        const qint64 last = std::max<qint64>(0, walked.page_count() - 1);
+        QCOMPARE(with_kept.page(last).cells.size(), walked.page(last).cells.size());
     }
 }
 
