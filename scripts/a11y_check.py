@@ -8,11 +8,13 @@ For each window it finds every control by its accessible description (its design
 text, and checks that each control has a Japanese name (labels excepted: their text is
 what is read). Then it walks the tab order with the Tab key, presses buttons with the
 space key, and reads the results back, so every button is shown to be reachable and
-usable from the keyboard. Quellatto's menus beyond the design open from buttons at the
-menu bar's left end: each is looked for by description and read by its caption, opened
-with Alt and its letter, its radio items read with their check marks, one of them chosen
-from the keyboard, and the window's result read back. What the bus does not show of
-them is printed as a known gap, which does not fail the check.
+usable from the keyboard. Quellatto's menus beyond the design are menus of their windows'
+bars: their items are listed with the rest; the comparison's and the conversion's are
+opened with Alt and their letter, their radio items read with their check marks, one of
+them chosen from the keyboard, and the window's result read back. The counter's menu
+原稿用紙 opens the manuscript view, whose controls, menus and page count are read and
+whose pages are turned through the bus. What the bus does not show is printed as a known
+gap, which does not fail the check.
 
     a11y_check.py vornilex|quellatto   exit status 0 when every check holds
 """
@@ -34,15 +36,17 @@ WINDOWS = {
     "Form1 (Quellatto)": {
         "tab": ["Text1", "Command1", "Text2", "Command2", "Text4"],
         "labels": ["Label1", "Label3", "StatusLine"],
+        "menu items": ["400字詰め (20×20)", "200字詰め (20×10)", "禁則処理", "原稿用紙で表示…"],
     },
     "Form2": {"tab": ["Text1", "Command1", "Text2", "List1", "Command2"], "labels": [],
-              "menu buttons": ["mnuopt_opener"]},
+              "menu items": ["位置ごとに比較", "ずれをそろえて比較"]},
     "Form3": {"tab": ["Text1", "Command2", "Command1", "Text2"], "labels": [],
-              "menu buttons": ["mnukind_opener"]},
+              "menu items": ["大文字・小文字", "全角・半角", "ひらがな・カタカナ"]},
+    "ManuscriptView": {"tab": ["Back", "Next"], "labels": ["PageCount"], "others": ["Sheet"],
+                       "menu items": ["縦書き", "横書き", "赤の罫", "緑の罫", "A4", "B4", "PDFとして保存…"]},
 }
 
-# The buttons that open a menu beyond the design: read and used as menu titles, so they
-# take no focus; Alt with their letter opens them.
+# Alt with a menu's letter opens the comparison's and the conversion's option menus.
 ALT_L = 64   # Alt_L's key code in the virtual display's keymap
 
 failures = []
@@ -133,7 +137,7 @@ def check_window(title, window):
     wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), f"{title} active")
     print(f"{title}: window name={window.name!r} description={window.description!r}")
     controls = by_description(window)
-    for name in design["tab"] + design["labels"]:
+    for name in design["tab"] + design["labels"] + design.get("others", []):
         obj = controls.get(name)
         check(obj is not None, f"{title}: no control described as {name}")
         if obj is None:
@@ -146,16 +150,9 @@ def check_window(title, window):
         elif name not in design["labels"]:   # a label's name is its live caption
             check(has_japanese(obj.name) or obj.getRoleName() == "push button"
                   and bool(obj.name), f"{title}: {name} has no Japanese name")
-            check(obj.getState().contains(pyatspi.STATE_FOCUSABLE),
-                  f"{title}: {name} takes no keyboard focus")
-    for name in design.get("menu buttons", []):
-        obj = controls.get(name)
-        if obj is None:
-            gap(f"{title}: {name} is not on the bus (Qt 6.4 lists a menu bar's own menus "
-                "as its children, not the button at its end)")
-            continue
-        show(name, obj)
-        check(has_japanese(obj.name), f"{title}: {name} has no Japanese name")
+            if name in design["tab"]:
+                check(obj.getState().contains(pyatspi.STATE_FOCUSABLE),
+                      f"{title}: {name} takes no keyboard focus")
     items = [o.name for o in walk(window) if o.getRoleName() in ("menu", "menu item", "check menu item")]
     if items:
         print(f"  menus: {' | '.join(items)}")
@@ -212,8 +209,8 @@ def gap(what):
     print(f"  KNOWN GAP: {what}")
 
 
-def choose_in_side_menu(app, letter, captions, checked, chosen):
-    """Opens a side menu with Alt+letter, as a user does, and chooses the item `chosen`
+def choose_in_menu(app, letter, captions, checked, chosen):
+    """Opens an option menu with Alt+letter, as a user does, and chooses the item `chosen`
     with Down and Enter; reads its radio items and their check marks if they are on the
     bus while it is open."""
     pyatspi.Registry.generateKeyboardEvent(ALT_L, None, pyatspi.KEY_PRESS)
@@ -350,6 +347,45 @@ def compare_with_keyboard(form2, controls):
     return entries
 
 
+def check_manuscript(app, form1, controls):
+    """The menu 原稿用紙: its check marks as the bus reads them, then the view it opens,
+    which follows Text1 and turns its pages through the bus."""
+    for caption, checked in (("400字詰め (20×20)", True), ("200字詰め (20×10)", False), ("禁則処理", True)):
+        item = menu_item(form1, caption)
+        if item:
+            on = item.getState().contains(pyatspi.STATE_CHECKED)
+            print(f"  menu item {caption}: checked={on}")
+            check(on == checked, f"{caption} {'is' if on else 'is not'} checked at first")
+    print("  45 rows of text in Text1; menu item '原稿用紙で表示…' pressed through the bus")
+    set_text(controls["Text1"], "\n".join(["あ" * 20] * 45))
+    item = menu_item(form1, "原稿用紙で表示…")
+    check(item is not None, "no menu item 原稿用紙で表示…")
+    if not item:
+        return
+    press_action(item)
+    view = wait_for(lambda: window_described(app, "ManuscriptView"), "the manuscript view")
+    if not view:
+        return
+    shown = check_window("ManuscriptView", view)
+    count = shown.get("PageCount")
+    if not count:
+        return
+    print(f"  PageCount reads {count.name!r}")
+    check(count.name == "1 / 3 枚", "the view does not open on the first of the text's pages")
+    for button, expected in (("Next", "2 / 3 枚"), ("Back", "1 / 3 枚")):
+        if shown.get(button):
+            print(f"  {button} ({shown[button].name}) pressed through the bus")
+            press_action(shown[button])
+            time.sleep(0.3)
+            print(f"  PageCount reads {count.name!r}")
+            check(count.name == expected, f"{button} did not turn the page")
+    print("  Text1 cleared: the view follows")
+    set_text(controls["Text1"], "")
+    time.sleep(0.3)
+    print(f"  PageCount reads {count.name!r}")
+    check(count.name == "0 / 0 枚", "the view did not follow the cleared text")
+
+
 def check_quellatto():
     app = wait_for(lambda: application("quellatto"), "Quellatto")
     if not app:
@@ -370,6 +406,8 @@ def check_quellatto():
         check(status.name.startswith("文字 5\u3000空白除く 4"),
               "the status line does not read the text's figures")
 
+    check_manuscript(app, form1, controls)
+
     item = menu_item(form1, "compare")
     check(item is not None, "no menu item compare")
     if not item:
@@ -389,7 +427,7 @@ def check_quellatto():
 
     print("  keyboard: Alt+O opens オプション; Down, Down and Enter choose ずれをそろえて比較")
     kinds = ["位置ごとに比較", "ずれをそろえて比較"]
-    choose_in_side_menu(app, "o", kinds, kinds[0], kinds[1])
+    choose_in_menu(app, "o", kinds, kinds[0], kinds[1])
     print("  '今日は晴れ' and '今日は良く晴れ', space on Command1 (比較)")
     set_text(controls["Text1"], "今日は晴れ")
     set_text(controls["Text2"], "今日は良く晴れ")
@@ -416,7 +454,7 @@ def check_quellatto():
 
     print("  keyboard: Alt+K opens 変換の種類; Down three times and Enter choose ひらがな・カタカナ")
     kinds = ["大文字・小文字", "全角・半角", "ひらがな・カタカナ"]
-    choose_in_side_menu(app, "k", kinds, kinds[0], kinds[2])
+    choose_in_menu(app, "k", kinds, kinds[0], kinds[2])
     print(f"  Command1 now {controls['Command1'].name!r}")
     check(controls["Command1"].name == "カタ→ひら", "Command1 does not read カタ→ひら")
     print("  keyboard: 'リンゴジュース' in Text1, space on Command1 (カタ→ひら)")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./scripts/screenshots.sh: builds the grab program and makes the README's pictures of the
-# four windows, docs/<window>.png, and the same at device pixel ratio 2, docs/<window>-2x.png.
+# windows, docs/<window>.png, and the same at device pixel ratio 2, docs/<window>-2x.png,
+# and of the first page of the manuscript's PDF, docs/quellatto-manuscript-pdf.png (pdftoppm).
 # The windows run offscreen with the Japanese fonts and Qt's Japanese translations; Vornilex
 # runs on a sample folder of Shift_JIS files written here into a temporary folder.
 # BUILD_DIR chooses the build folder (default: build/).
@@ -8,7 +9,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 . scripts/deps.sh
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" poppler-utils
 build=${BUILD_DIR:-$ROOT/build}
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$ROOT" -B "$build" -G Ninja >&2
@@ -57,3 +58,5 @@ export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$sample/config"
 mkdir -p docs
 QT_SCALE_FACTOR=1 "$build/scripts/screenshots/grab_windows" docs "$sample"
 QT_SCALE_FACTOR=2 "$build/scripts/screenshots/grab_windows" docs "$sample" -2x
+pdftoppm -f 1 -l 1 -r 72 -png -singlefile "$sample/quellatto-manuscript.pdf" docs/quellatto-manuscript-pdf
+echo "docs/quellatto-manuscript-pdf.png  the PDF's first page at 72 dpi"

@@ -1,5 +1,7 @@
 #include "live_figures.h"
 
+#include "grapheme_units.h"
+
 #include <QLocale>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
@@ -15,25 +17,13 @@ namespace counter {
 
 namespace {
 
-// Units that always stand alone as one grapheme cluster, and that no following unit of
-// the same kind joins: ASCII and Latin-1, and the kana, kanji, CJK punctuation and
-// full-width forms that make up nearly all Japanese text. Left out are the combining
-// sound marks (U+3099, U+309A, U+FF9E, U+FF9F), the ideographic tone marks (U+302A to
-// U+302F), surrogates, and everything else, which goes to the full rules.
-bool stands_alone(char16_t c)
-{
-    return c < 0x300 || (c >= 0x3000 && c <= 0x3029) || (c >= 0x3030 && c <= 0x3098)
-        || (c >= 0x309B && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF)
-        || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF9D)
-        || (c >= 0xFFE0 && c <= 0xFFEE);
-}
-
 // What each UTF-16 unit adds to a line's figures, one byte a unit, so that counting a
 // line is one table look-up a unit: its bytes in code page 932 (0 where it has no
 // encoding: it is then written as one "?"), its bytes in UTF-8, whether it is a blank,
-// whether it stands alone as a cluster, and whether it is a surrogate. The code page 932
-// widths are read off Qt's "Shift_JIS" codec, which is the code page 932 that the rest of
-// Quellatto's world decodes with.
+// whether it stands alone as a cluster, whether it is a surrogate, and whether the
+// manuscript's line rules look at it. The code page 932 widths are read off Qt's
+// "Shift_JIS" codec, which is the code page 932 that the rest of Quellatto's world
+// decodes with.
 class UnitTable {
 public:
     static constexpr std::uint8_t sjis_mask = 0x03;
@@ -41,6 +31,7 @@ public:
     static constexpr std::uint8_t blank = 0x10;
     static constexpr std::uint8_t alone = 0x20;
     static constexpr std::uint8_t surrogate = 0x40;
+    static constexpr std::uint8_t line_rule = 0x80;
 
     UnitTable()
     {
@@ -51,8 +42,10 @@ public:
                 e |= 1;   // the lower half of code page 932 is ASCII, control codes included
             if (u == u' ' || u == u'\u3000')
                 e |= blank;
-            if (stands_alone(u))
+            if (detail::stands_alone(u))
                 e |= alone;
+            if (detail::rules_look_at(u))
+                e |= line_rule;
             if (QChar::isSurrogate(c))
                 e |= surrogate;
             m_entry[c] = e;
@@ -155,6 +148,7 @@ LineFigures &LineFigures::operator+=(const LineFigures &other)
     non_blanks += other.non_blanks;
     clusters += other.clusters;
     rows += other.rows;
+    ruled_rows += other.ruled_rows;
     sjis_bytes += other.sjis_bytes;
     utf8_bytes += other.utf8_bytes;
     return *this;
@@ -166,6 +160,7 @@ LineFigures &LineFigures::operator-=(const LineFigures &other)
     non_blanks -= other.non_blanks;
     clusters -= other.clusters;
     rows -= other.rows;
+    ruled_rows -= other.ruled_rows;
     sjis_bytes -= other.sjis_bytes;
     utf8_bytes -= other.utf8_bytes;
     return *this;
@@ -178,7 +173,7 @@ LineFigures line_figures(QStringView line)
     const char16_t *p = line.utf16();
     f.characters = n;
     if (n == 0) {
-        f.rows = 1;
+        f.rows = f.ruled_rows = 1;
         return f;
     }
     const UnitTable &table = UnitTable::get();
@@ -209,14 +204,20 @@ LineFigures line_figures(QStringView line)
     f.sjis_bytes = sjis;
     f.utf8_bytes = utf8;
     f.non_blanks = n - blanks;
-    f.clusters = (all & UnitTable::alone) ? n : count_clusters(line);
+    const bool units_are_clusters = (all & UnitTable::alone) != 0;
+    f.clusters = units_are_clusters ? n : count_clusters(line);
     f.rows = std::max<qint64>(1, ceil_div(f.clusters, manuscript_columns));
+    // Without a unit the line rules look at, the rules change nothing.
+    f.ruled_rows = (any & UnitTable::line_rule)
+        ? detail::paragraph_rows(line, true, units_are_clusters)
+        : f.rows;
     return f;
 }
 
-TextFigures text_figures(const LineFigures &sums, qint64 line_count)
+TextFigures text_figures(const LineFigures &sums, qint64 line_count, const ManuscriptRules &rules)
 {
     TextFigures t;
+    t.rules = rules;
     if (line_count <= 1 && sums.characters == 0)
         return t;
     const qint64 breaks = line_count - 1;
@@ -224,13 +225,15 @@ TextFigures text_figures(const LineFigures &sums, qint64 line_count)
     t.non_blanks = sums.non_blanks;
     t.clusters = sums.clusters;
     t.lines = line_count;
-    t.pages = ceil_div(sums.rows, manuscript_rows);
+    const qint64 rows = rules.line_rules ? sums.ruled_rows : sums.rows;
+    t.pages = manuscript_pages(rows, rules.paper);
+    t.last_page_rows = rows_on_last_page(rows, rules.paper);
     t.sjis_bytes = sums.sjis_bytes + 2 * breaks;
     t.utf8_bytes = sums.utf8_bytes + 2 * breaks;
     return t;
 }
 
-TextFigures text_figures(QStringView text)
+TextFigures text_figures(QStringView text, const ManuscriptRules &rules)
 {
     LineFigures sums;
     qint64 lines = 1;
@@ -243,7 +246,7 @@ TextFigures text_figures(QStringView text)
         }
     }
     sums += line_figures(text.sliced(start));
-    return text_figures(sums, lines);
+    return text_figures(sums, lines, rules);
 }
 
 QString status_line(const TextFigures &f)
@@ -253,6 +256,20 @@ QString status_line(const TextFigures &f)
     return u"文字 %1　空白除く %2　見た目 %3　行 %4　原稿用紙 %5 枚　Shift_JIS %6 バイト　UTF-8 %7 バイト"_s
         .arg(n(f.characters), n(f.non_blanks), n(f.clusters), n(f.lines), n(f.pages),
              n(f.sjis_bytes), n(f.utf8_bytes));
+}
+
+QString manuscript_note(const TextFigures &f)
+{
+    const int page_rows = rows_per_page(f.rules.paper);
+    QString note = f.pages == 0
+        ? u"原稿用紙に書く文字はまだありません"_s
+        : u"最後の 1 枚は %1 行のうち %2 行"_s.arg(page_rows).arg(f.last_page_rows);
+    note += f.rules.paper == ManuscriptPaper::Rows10 ? u"\n200字詰め (20×10)"_s : u"\n400字詰め (20×20)"_s;
+    note += f.rules.line_rules
+        ? u"、禁則処理あり: 行頭に来る 、。，． と閉じ括弧は 2 字までぶら下げ、"
+          u"。」 と 、」 は 1 マス、開き括弧は行末に置かず次の行へ"_s
+        : u"、禁則処理なし: 1 字 1 マス、句読点も括弧も行頭に来ます"_s;
+    return note;
 }
 
 }  // namespace counter

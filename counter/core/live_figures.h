@@ -6,6 +6,8 @@
 // sums of its lines' figures plus what the line breaks add: CR LF is two bytes in both
 // encodings and no character. An empty text is one empty line and has no lines and no
 // pages.
+#include "manuscript_layout.h"
+
 #include <QString>
 
 namespace counter {
@@ -16,6 +18,7 @@ struct LineFigures {
     qint64 non_blanks = 0;    // code units other than U+0020 and U+3000
     qint64 clusters = 0;      // grapheme clusters: what the eye counts as one character
     qint64 rows = 0;          // manuscript rows of 20 clusters; an empty line takes one
+    qint64 ruled_rows = 0;    // the same with the line rules (manuscript_layout.h)
     qint64 sjis_bytes = 0;    // bytes in code page 932; a unit it cannot hold is one "?"
     qint64 utf8_bytes = 0;    // bytes in UTF-8
 
@@ -30,29 +33,31 @@ struct TextFigures {
     qint64 non_blanks = 0;    // as スペース無し counts
     qint64 clusters = 0;      // line breaks are no cluster
     qint64 lines = 0;         // 0 for the empty text, else the line breaks plus one
-    qint64 pages = 0;         // 400-character manuscript pages: 20 rows each
+    qint64 pages = 0;         // manuscript pages under `rules`
     qint64 sjis_bytes = 0;    // with CR LF line breaks
     qint64 utf8_bytes = 0;    // with CR LF line breaks
+    qint64 last_page_rows = 0;   // the rows written on the last page
+    ManuscriptRules rules;    // the paper and rules the pages are counted under
 
     friend bool operator==(const TextFigures &, const TextFigures &) = default;
 };
 
-// Manuscript paper: a row holds this many clusters, a page this many rows. No line-start
-// rules: a closing bracket may begin a row.
-inline constexpr qint64 manuscript_columns = 20;
-inline constexpr qint64 manuscript_rows = 20;
-
 // The figures of one line; `line` holds no line break.
 LineFigures line_figures(QStringView line);
 
-// The figures of the whole text from the sums of its `line_count` lines (at least one).
-TextFigures text_figures(const LineFigures &sums, qint64 line_count);
+// The figures of the whole text from the sums of its `line_count` lines (at least one),
+// its pages counted under `rules`.
+TextFigures text_figures(const LineFigures &sums, qint64 line_count, const ManuscriptRules &rules = {});
 
 // The figures of a text with CR LF line breaks, counted from scratch.
-TextFigures text_figures(QStringView text);
+TextFigures text_figures(QStringView text, const ManuscriptRules &rules = {});
 
 // "文字 N　空白除く N　見た目 N　行 N　原稿用紙 N 枚　Shift_JIS N バイト　UTF-8 N バイト",
 // the numbers with thousands separators.
 QString status_line(const TextFigures &figures);
+
+// What the 原稿用紙 figure counts, for its tooltip: the rows written on the last page, and
+// the paper and line rules in force.
+QString manuscript_note(const TextFigures &figures);
 
 }  // namespace counter

@@ -1,6 +1,8 @@
 #include "form1.h"
 
 #include "event_pump.h"
+#include "manuscript_menu.h"
+#include "manuscript_view.h"
 #include "paragraph_text.h"
 #include "status_line.h"
 #include "window_look.h"
@@ -109,12 +111,23 @@ void Form1::build_status_line()
     bar->setSizeGripEnabled(false);
     m_status = new StatusLine(m_text1->document(), bar);
     name_control(m_status, "StatusLine");
-    // Room for the longest figures, so the window keeps its size as they grow.
+    m_status->set_rules(m_manuscript->rules());
+    // As wide as the client area; as high as its figures' rows, growing with them.
     m_status->setFixedWidth(client()->width() - 8);
-    m_status->setFixedHeight(m_status->rows_for_largest_text() * m_status->fontMetrics().lineSpacing()
-                             + 2);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     bar->addWidget(m_status, 1);
+    connect(m_manuscript, &ManuscriptMenu::rules_changed, m_status, &StatusLine::set_rules);
+}
+
+void Form1::show_manuscript()
+{
+    if (!m_view) {
+        m_view = new ManuscriptView(m_text1, m_status, this);
+        connect(m_manuscript, &ManuscriptMenu::rules_changed, m_view, &ManuscriptView::set_rules);
+    }
+    m_view->show();
+    m_view->raise();
+    m_view->activateWindow();
 }
 
 void Form1::build_menus()
@@ -153,6 +166,10 @@ void Form1::build_menus()
 
     add_change_menu({"mnucomp", "compare", WindowKind::Comparison},
                     {"mnucase", "case", WindowKind::CaseConversion});
+
+    // Beyond the design: after the designed menus, which keep their places.
+    m_manuscript = new ManuscriptMenu(menuBar());
+    connect(m_manuscript, &ManuscriptMenu::view_asked, this, &Form1::show_manuscript);
 }
 
 void Form1::select_mode(QAction *item)

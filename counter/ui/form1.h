@@ -3,9 +3,14 @@
 // flagt holds (measure_text, its pass pumped by EventPump) and writes the edited text,
 // the result and the unit back; クリア empties Text1 and shows 0; the nine items of
 // オプション set flagt. The "change" menu switches windows (switching.h). The status line
-// below the client area (status_line.h) follows every edit of Text1 by itself.
+// below the client area (status_line.h) follows every edit of Text1 by itself. The menu
+// 原稿用紙 (manuscript_menu.h) sets the paper and rules its pages are counted under, and
+// opens the manuscript view (manuscript_view.h), which follows Text1 as well.
+#include "manuscript_view.h"
 #include "measure.h"
 #include "quellatto_window.h"
+
+#include <QPointer>
 
 class QActionGroup;
 class QLabel;
@@ -16,6 +21,7 @@ class QPushButton;
 namespace counter {
 
 class EventPump;
+class ManuscriptMenu;
 class StatusLine;
 
 class Form1 : public QuellattoWindow {
@@ -28,6 +34,8 @@ public:
     Mode flagt() const { return m_flagt; }
     // The status line's figures.
     const StatusLine *status_line() const { return m_status; }
+    // The manuscript view, once 原稿用紙で表示… opened it.
+    ManuscriptView *manuscript_view() const { return m_view; }
 
 private:
     void build_controls();
@@ -38,6 +46,7 @@ private:
     void count_chosen(Mode mode, const QString &chosen);   // 測定 in 指定文字以外 and 指定文字計数
     void command2_click();                // クリア
     void select_mode(QAction *item);      // one of the nine mode items
+    void show_manuscript();               // 原稿用紙で表示…
 
     QPlainTextEdit *m_text1;
     QPushButton *m_command1;
@@ -48,6 +57,8 @@ private:
     QLabel *m_label3;
     StatusLine *m_status = nullptr;
     QActionGroup *m_modes = nullptr;
+    ManuscriptMenu *m_manuscript = nullptr;
+    QPointer<ManuscriptView> m_view;
     Mode m_flagt = Mode::Space;
 };
 

@@ -69,7 +69,7 @@ Form2::Form2()
 void Form2::build_options_menu()
 {
     m_kind = remembered_comparison_kind();
-    QMenu *options = add_side_menu("mnuopt", u"オプション"_s, Qt::Key_O);
+    QMenu *options = add_option_menu("mnuopt", u"オプション"_s, Qt::Key_O);
     struct KindItem {
         const char *name;
         const char *caption;

@@ -97,7 +97,7 @@ Form3::Form3()
 void Form3::add_kind_menu()
 {
     // Alt+K (kind) opens it from the keyboard, as Alt opens the bar's own menus.
-    QMenu *menu = add_side_menu("mnukind", u"変換の種類"_s, Qt::Key_K);
+    QMenu *menu = add_option_menu("mnukind", u"変換の種類"_s, Qt::Key_K);
     auto *group = new QActionGroup(menu);
     group->setExclusive(true);
     for (const KindDesign &design : kind_designs) {

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -56,26 +55,16 @@ void QuellattoWindow::add_change_menu(const SwitchItem &first, const SwitchItem 
     }
 }
 
-QMenu *QuellattoWindow::add_side_menu(const char *name, const QString &caption, Qt::Key key)
+QMenu *QuellattoWindow::add_option_menu(const char *name, const QString &caption, Qt::Key key)
 {
-    auto *opener = new QToolButton(menuBar());
-    // Found on the accessibility bus by its object name, as the designed controls are by
-    // theirs; heard by its caption, as a menu title is.
-    const QByteArray opener_name = QByteArray(name) + "_opener";
-    name_control(opener, opener_name.constData(), caption);
-    opener->setText(caption);
-    opener->setAutoRaise(true);
-    opener->setPopupMode(QToolButton::InstantPopup);
-    opener->setFocusPolicy(Qt::NoFocus);   // as a menu title: out of the controls' tab order
-    opener->setFont(menuBar()->font());
-    opener->setStyleSheet(u"QToolButton { border: none; padding: 0px 4px; }"
-                          u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
-    auto *menu = new QMenu(caption, opener);
+    QMenu *menu = menuBar()->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(name));
-    opener->setMenu(menu);
-    menuBar()->setCornerWidget(opener, Qt::TopLeftCorner);
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    // Alt with the key opens it, as Alt opens the bar's menus, with no mark in its caption.
     auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this);
-    connect(shortcut, &QShortcut::activated, opener, &QToolButton::showMenu);
+    connect(shortcut, &QShortcut::activated, this, [this, menu] {
+        menuBar()->setActiveAction(menu->menuAction());
+    });
     return menu;
 }
 

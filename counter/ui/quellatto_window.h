@@ -47,11 +47,10 @@ protected:
     // Adds the menu "change" (mnuchange) with its two switching items.
     void add_change_menu(const SwitchItem &first, const SwitchItem &second);
 
-    // A menu beyond the design, at the menu bar's left end: the bar itself keeps the
-    // designed menus alone, and this one opens from a button read and used as a menu
-    // title (object name and accessible description `name` + "_opener", accessible name
-    // `caption`), and from Alt+`key`. The menu is `name`.
-    QMenu *add_side_menu(const char *name, const QString &caption, Qt::Key key);
+    // A menu beyond the design, added to the menu bar where the designed menus leave
+    // room (before "change" on the comparison and conversion windows), and opened by
+    // Alt+`key` as well. Its object name is `name`.
+    QMenu *add_option_menu(const char *name, const QString &caption, Qt::Key key);
 
     // Fixes the window's size to the client area and the menu bar; call once the menus
     // are built.

@@ -4,7 +4,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <limits>
 
 namespace counter {
 
@@ -20,10 +19,25 @@ public:
     }
     ~ParagraphFigures() override { *m_sums -= m_figures; }
 
+    const LineFigures &figures() const { return m_figures; }
+
 private:
     std::shared_ptr<LineFigures> m_sums;
     LineFigures m_figures;
 };
+
+// Whether the face gives every digit the same advance, so that numbers of as many digits
+// wrap alike.
+bool digits_alike(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(u'0');
+    for (char16_t d = u'1'; d <= u'9'; ++d) {
+        if (metrics.horizontalAdvance(QChar(d)) != zero)
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -75,14 +89,69 @@ void StatusLine::recount(int position, int /*removed*/, int added)
     show_figures();
 }
 
+const LineFigures *StatusLine::paragraph_figures(const QTextBlock &block)
+{
+    const auto *data = dynamic_cast<const ParagraphFigures *>(block.userData());
+    return data ? &data->figures() : nullptr;
+}
+
 TextFigures StatusLine::figures() const
 {
-    return text_figures(*m_sums, m_document ? m_document->blockCount() : 1);
+    return text_figures(*m_sums, m_document ? m_document->blockCount() : 1, m_rules);
+}
+
+void StatusLine::set_rules(const ManuscriptRules &rules)
+{
+    if (rules == m_rules)
+        return;
+    m_rules = rules;
+    show_figures();
 }
 
 void StatusLine::show_figures()
 {
-    setText(status_line(figures()));
+    const TextFigures f = figures();
+    setText(status_line(f));
+    // The tooltip changes only with the pages, the last page's rows or the rules.
+    const NoteKey key{f.pages, f.last_page_rows, f.rules};
+    if (!(key == m_note_key) || toolTip().isEmpty()) {
+        m_note_key = key;
+        setToolTip(manuscript_note(f));
+    }
+    fit_height();
+}
+
+void StatusLine::fit_height()
+{
+    if (width() != m_fitted_width) {
+        m_fitted_width = width();
+        m_fitted_shape.clear();
+    }
+    if (font() != m_fitted_font) {
+        m_fitted_font = font();
+        m_digits_alike = digits_alike(m_fitted_font);
+        m_fitted_shape.clear();
+    }
+    QString shape = text();
+    if (m_digits_alike) {
+        for (QChar &c : shape) {
+            if (c >= u'1' && c <= u'9')
+                c = u'0';
+        }
+    }
+    if (shape == m_fitted_shape)
+        return;
+    m_fitted_shape = shape;
+    const int height = rows_for(text()) * fontMetrics().lineSpacing() + 2;
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
+void StatusLine::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (width() != m_fitted_width)
+        fit_height();
 }
 
 int StatusLine::rows_for(QStringView line) const
@@ -104,20 +173,6 @@ int StatusLine::rows_for(QStringView line) const
         x += width + gap;
     }
     return rows;
-}
-
-int StatusLine::rows_for_largest_text() const
-{
-    // A box holds at most 2^31 code units; a unit takes at most 3 bytes in UTF-8 and 2
-    // in code page 932 (CR LF: 2 in both), a manuscript row holds one at least, and no
-    // count has more digits than these.
-    constexpr qint64 units = std::numeric_limits<int>::max();
-    TextFigures largest;
-    largest.characters = largest.non_blanks = largest.clusters = largest.lines = units;
-    largest.pages = units / manuscript_rows + 1;
-    largest.sjis_bytes = 2 * units;
-    largest.utf8_bytes = 3 * units;
-    return rows_for(status_line(largest));
 }
 
 void StatusLine::paintEvent(QPaintEvent * /*event*/)

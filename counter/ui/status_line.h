@@ -8,6 +8,13 @@
 // its figures out of the sums as its user data is deleted. So a keystroke costs the
 // length of its line, whatever the length of the text.
 //
+// The 原稿用紙 figure counts pages under the paper and line rules chosen (set_rules); each
+// paragraph keeps its rows both with the rules and without, so a change of rules lays
+// nothing out again. The tooltip gives the rows on the last page and the rules.
+//
+// The line is as high as the rows its figures take at its width, and grows (or shrinks)
+// as they wrap onto more rows or fewer, so no empty band shows beneath it.
+//
 // The label's text is the whole line, as the accessibility bus reads it. It is drawn
 // figure by figure, each figure on one row, the figures wrapping as the width needs, into
 // a picture kept between frames (line_picture.h): a keystroke draws again only the
@@ -19,6 +26,7 @@
 #include <QPointer>
 #include <memory>
 
+class QTextBlock;
 class QTextDocument;
 
 namespace counter {
@@ -31,25 +39,48 @@ public:
 
     TextFigures figures() const;
 
-    // The rows that the figures of the largest text a box can hold take at this width:
-    // the line's fixed height, so no figure is ever cut, however large the counts grow.
-    int rows_for_largest_text() const;
+    // The paper and rules the 原稿用紙 figure counts under (400字詰め with the rules at
+    // first).
+    void set_rules(const ManuscriptRules &rules);
+    const ManuscriptRules &rules() const { return m_rules; }
+
     // The rows that `line` takes at this width, wrapped as the line is drawn.
     int rows_for(QStringView line) const;
 
+    // The figures a paragraph of the document carries, or none before it is counted.
+    static const LineFigures *paragraph_figures(const QTextBlock &block);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void recount(int position, int removed, int added);
     void show_figures();
+    void fit_height();
 
     QPointer<QTextDocument> m_document;
     // The sums of the figures that the paragraphs carry. Shared with them: a paragraph's
     // figures may outlive this line when the document is deleted after it.
     std::shared_ptr<LineFigures> m_sums;
+    ManuscriptRules m_rules;
+    // What the tooltip was last written for.
+    struct NoteKey {
+        qint64 pages = -1;
+        qint64 last_page_rows = -1;
+        ManuscriptRules rules;
+        bool operator==(const NoteKey &) const = default;
+    };
+    NoteKey m_note_key;
     // The line as drawn.
     LinePicture m_picture;
+    // The line with its digits made alike (where the face gives all digits one advance,
+    // they wrap alike) when its rows were last found: a keystroke that only moves
+    // numbers on does not measure the line again.
+    QString m_fitted_shape;
+    int m_fitted_width = -1;
+    QFont m_fitted_font;
+    bool m_digits_alike = false;
 };
 
 }  // namespace counter

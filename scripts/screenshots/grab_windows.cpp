@@ -1,15 +1,18 @@
-// Shows each of the four windows in a state worth a picture, the way a user gets there
+// Shows each window in a state worth a picture, the way a user gets there
 // (typing, clicking, choosing a hit), and saves what it draws.
 //
 //   grab_windows OUT_DIR SAMPLE_ROOT [SUFFIX]
 //
 // SAMPLE_ROOT becomes drive C: of Vornilex; its desktop folder WINDOWS/ﾃﾞｽｸﾄｯﾌﾟ holds the
-// Shift_JIS files that the folder search runs over. The pictures are OUT_DIR/<name>SUFFIX.png.
+// Shift_JIS files that the folder search runs over. The pictures are OUT_DIR/<name>SUFFIX.png;
+// without a suffix, the manuscript view also writes its PDF as
+// SAMPLE_ROOT/quellatto-manuscript.pdf.
 #include "app_setup.h"
 #include "drive_map.h"
 #include "fonts.h"
 #include "form1.h"
 #include "hit_list_model.h"
+#include "manuscript_view.h"
 #include "paragraph_text.h"
 #include "quellatto_window.h"
 #include "switching.h"
@@ -31,6 +34,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString out_dir;
+QString scratch_dir;   // SAMPLE_ROOT: the manuscript's PDF is written there
 QString suffix;
 bool failed = false;
 
@@ -110,6 +114,15 @@ void type_box(QWidget *window, const char *name, const QString &text)
     counter::set_box_text(control<QPlainTextEdit>(window, name), text);
 }
 
+// A short manuscript: dialogue, an indent, small kana, ー, …, ―― and dates.
+const QString manuscript_sample = u"　吾輩は猫である。名前はまだ無い。\r\n"
+                                  u"「そうだ、吾輩は猫である。名前はまだ無い。」\r\n"
+                                  u"　その時、書生は言った。黒猫に向かって「お前は誰だ。」\r\n"
+                                  u"「……ニャーッ。」\r\n"
+                                  u"　12月の朝、書生はスーッと振り返った――。\r\n"
+                                  u"\r\n"
+                                  u"　どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。"_s;
+
 void quellatto()
 {
     // The counter: スペース無し on a text with a full-width blank and a line break.
@@ -152,6 +165,35 @@ void quellatto()
     click(form3, "Command1");
     save(form3, u"quellatto-convert"_s);
     form3->close();
+
+    // The manuscript view, vertical and horizontal, of a text where each line rule shows:
+    // 。」 hanging after a full row, 「 moved off a row's last cell, 12 in one cell.
+    counter::QuellattoWindow *counter_window = counter::create_window(counter::WindowKind::Counter);
+    counter_window->show();
+    settle(counter_window);
+    type_box(counter_window, "Text1", manuscript_sample);
+    control<QAction>(counter_window, "mnumanuscriptview")->trigger();
+    auto *view = counter_window->findChild<counter::ManuscriptView *>();
+    if (!view) {
+        std::fprintf(stderr, "no manuscript view\n");
+        std::exit(1);
+    }
+    control<QAction>(view, "mnuvertical")->trigger();
+    save(view, u"quellatto-manuscript-vertical"_s);
+    control<QAction>(view, "mnuhorizontal")->trigger();
+    control<QAction>(view, "mnugreen")->trigger();
+    view->resize(620, 780);
+    save(view, u"quellatto-manuscript-horizontal"_s);
+    if (suffix.isEmpty()) {
+        // The PDF, vertical on A4 in red, for the picture of its first page.
+        control<QAction>(view, "mnuvertical")->trigger();
+        control<QAction>(view, "mnured")->trigger();
+        const QString pdf = QDir(scratch_dir).filePath(u"quellatto-manuscript.pdf"_s);
+        view->set_file_chooser([pdf] { return pdf; });
+        view->save_pdf();
+        std::printf("%s\n", qPrintable(pdf));
+    }
+    counter_window->close();
 }
 
 }  // namespace
@@ -166,6 +208,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     out_dir = QDir(args[1]).absolutePath();
+    scratch_dir = QDir(args[2]).absolutePath();
     suffix = args.value(3);
 
     // What both programs set up before their first window.

@@ -17,7 +17,15 @@ namespace {
 // characters, without blanks, clusters, lines, pages, Shift_JIS bytes, UTF-8 bytes
 TextFigures figures(qint64 c, qint64 nb, qint64 g, qint64 l, qint64 p, qint64 sjis, qint64 utf8)
 {
-    return {c, nb, g, l, p, sjis, utf8};
+    TextFigures f;
+    f.characters = c;
+    f.non_blanks = nb;
+    f.clusters = g;
+    f.lines = l;
+    f.pages = p;
+    f.sjis_bytes = sjis;
+    f.utf8_bytes = utf8;
+    return f;
 }
 
 QString lines_of(const QString &line, int count)

@@ -9,7 +9,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -79,23 +78,18 @@ void TstConversionKinds::menu_offers_three_kinds_case_first()
     QCOMPARE(window->kind(), ConversionKind::Case);
     QCOMPARE(caption(window), u"小→大"_s);
 
-    // The menu opens from the bar, left of "change", and leaves the bar's menus as designed.
-    auto *opener = qobject_cast<QToolButton *>(window->menuBar()->cornerWidget(Qt::TopLeftCorner));
-    QVERIFY(opener);
-    QCOMPARE(opener->text(), u"変換の種類"_s);
-    QCOMPARE(opener->menu(), control<QMenu>(window, "mnukind"));
-    QVERIFY(opener->isVisible());
+    // The menu is the bar's own, before "change".
+    QStringList bar;
+    for (QAction *action : window->menuBar()->actions())
+        bar.append(action->objectName());
+    QCOMPARE(bar, (QStringList{u"mnukind"_s, u"mnuchange"_s}));
+    QCOMPARE(window->menuBar()->actions().first()->menu(), control<QMenu>(window, "mnukind"));
 
     // Alt+K opens it from the keyboard.
     QVERIFY(QTest::qWaitForWindowActive(window));
-    QWidget *opened = nullptr;
-    QTimer::singleShot(0, [&opened] {
-        opened = QApplication::activePopupWidget();
-        if (opened)
-            opened->close();
-    });
     QTest::keyClick(window, Qt::Key_K, Qt::AltModifier);
-    QCOMPARE(opened, control<QMenu>(window, "mnukind"));
+    QTRY_COMPARE(QApplication::activePopupWidget(), control<QMenu>(window, "mnukind"));
+    control<QMenu>(window, "mnukind")->close();
 
     // Radio items: choosing one unchecks the others.
     choose(window, ConversionKind::Kana);

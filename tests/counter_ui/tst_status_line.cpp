@@ -59,7 +59,7 @@ private slots:
     void chosen_counts_agree_with_engine_data();
     void chosen_counts_agree_with_engine();
     void status_line_lies_below_client_area();
-    void largest_counts_are_not_cut();
+    void line_takes_the_rows_its_figures_need();
     void patched_line_looks_drawn_afresh();
 };
 
@@ -262,28 +262,40 @@ void TstStatusLine::status_line_lies_below_client_area()
     QVERIFY(line.top() >= client.bottom());
     QVERIFY(window->rect().contains(line));
     QCOMPARE(window->minimumSize(), window->maximumSize());
-    // A long text's figures take more room, but the window keeps its size.
-    const QSize before = window->size();
-    set_box(window, "Text1", QString(1'234'567, u'あ') + u"\r\n"_s);
-    QCOMPARE(window->size(), before);
 }
 
 QTEST_MAIN(TstStatusLine)
-// A box holds at most 2^31 - 1 units, 3 bytes each at most in UTF-8: every figure of
-// such a text is drawn inside the line, whose height does not change as counts grow.
-void TstStatusLine::largest_counts_are_not_cut()
+// The line is as high as the rows its figures take: every figure is drawn inside it, and
+// no empty band shows beneath. As the counts grow it takes more rows and the window grows
+// with it, the client area where it was; as they shrink, both take their size back.
+void TstStatusLine::line_takes_the_rows_its_figures_need()
 {
     Form1 *window = show_new<Form1>();
     const counter::StatusLine *line = window->status_line();
-    constexpr qint64 units = 2'147'483'647;
-    counter::TextFigures largest;
-    largest.characters = largest.non_blanks = largest.clusters = largest.lines = units;
-    largest.pages = units / 20 + 1;
-    largest.sjis_bytes = 2 * units;
-    largest.utf8_bytes = 3 * units;
-    const int rows = line->rows_for(counter::status_line(largest));
-    QVERIFY2(rows * line->fontMetrics().lineSpacing() <= line->contentsRect().height(),
-             qPrintable(u"%1 rows in %2 pixels"_s.arg(rows).arg(line->contentsRect().height())));
+    const QPoint client = window->centralWidget()->mapTo(window, QPoint());
+    // The rows the line takes now, checked as above.
+    const auto fits = [&](const char *what, int &rows) {
+        QApplication::processEvents();   // the layouts' round after the line's new height
+        QTRY_COMPARE(window->size(), window->sizeHint().expandedTo(window->minimumSize()));
+        rows = line->rows_for(line->text());
+        const int spacing = line->fontMetrics().lineSpacing();
+        QVERIFY2(rows * spacing <= line->contentsRect().height(), what);
+        QVERIFY2(line->contentsRect().height() < (rows + 1) * spacing, what);
+        QVERIFY2(window->rect().contains(QRect(line->mapTo(window, QPoint()), line->size())), what);
+        QCOMPARE(window->centralWidget()->mapTo(window, QPoint()), client);
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+    };
+    int empty_rows = 0, long_rows = 0, cleared_rows = 0;
+    fits("empty text", empty_rows);
+    const QSize empty_size = window->size();
+    set_box(window, "Text1", QString(1'234'567, u'あ') + u"\r\n"_s);
+    fits("a long text", long_rows);
+    QVERIFY(long_rows > empty_rows);
+    QVERIFY(window->height() > empty_size.height());
+    click(window, "Command2");
+    fits("cleared", cleared_rows);
+    QCOMPARE(cleared_rows, empty_rows);
+    QTRY_COMPARE(window->size(), empty_size);
 }
 
 // The line's picture is patched between frames where its digits change: after each edit

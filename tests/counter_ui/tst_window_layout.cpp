@@ -232,7 +232,8 @@ void TstWindowLayout::counter_menus()
     QStringList bar;
     for (QAction *action : window->menuBar()->actions())
         bar.append(action->objectName() + u':' + action->text());
-    QCOMPARE(bar, (QStringList{u"mnuopt:オプション"_s, u"mnuchange:change"_s}));
+    // The designed menus keep their places; 原稿用紙 follows them.
+    QCOMPARE(bar, (QStringList{u"mnuopt:オプション"_s, u"mnuchange:change"_s, u"mnumanuscript:原稿用紙"_s}));
 
     QStringList modes;
     for (QAction *action : control<QMenu>(window, "mnuopt")->actions())
@@ -244,28 +245,44 @@ void TstWindowLayout::counter_menus()
                                  u"mnuedel:指定文字以外削除"_s}));
     for (QAction *action : control<QMenu>(window, "mnuopt")->actions())
         QVERIFY(action->isEnabled());
+
+    QStringList manuscript;
+    for (QAction *action : control<QMenu>(window, "mnumanuscript")->actions()) {
+        if (!action->isSeparator())
+            manuscript.append(action->objectName() + u':' + action->text()
+                              + (action->isChecked() ? u" ✓"_s : QString()));
+    }
+    QCOMPARE(manuscript, (QStringList{u"mnupaper400:400字詰め (20×20) ✓"_s, u"mnupaper200:200字詰め (20×10)"_s,
+                                      u"mnukinsoku:禁則処理 ✓"_s, u"mnumanuscriptview:原稿用紙で表示…"_s}));
     delete window;
 }
 
 void TstWindowLayout::switch_menus_data()
 {
     QTest::addColumn<WindowKind>("kind");
+    QTest::addColumn<QStringList>("bar");
     QTest::addColumn<QStringList>("items");
+    // Each bar: the designed menus in their order, the menus beyond the design around
+    // them (the options of the comparison and the conversion before "change").
     QTest::newRow("counter") << WindowKind::Counter
+                             << QStringList{u"mnuopt"_s, u"mnuchange"_s, u"mnumanuscript"_s}
                              << QStringList{u"mnucomp:compare"_s, u"mnucase:case"_s};
-    QTest::newRow("comparison") << WindowKind::Comparison
+    QTest::newRow("comparison") << WindowKind::Comparison << QStringList{u"mnuopt"_s, u"mnuchange"_s}
                                 << QStringList{u"mnucount:count"_s, u"mnucase:case"_s};
-    QTest::newRow("case conversion") << WindowKind::CaseConversion
+    QTest::newRow("case conversion") << WindowKind::CaseConversion << QStringList{u"mnukind"_s, u"mnuchange"_s}
                                      << QStringList{u"mnucount:count"_s, u"mnucomp:compare"_s};
 }
 
 void TstWindowLayout::switch_menus()
 {
     QFETCH(WindowKind, kind);
+    QFETCH(QStringList, bar);
     QFETCH(QStringList, items);
     QuellattoWindow *window = counter::create_window(kind);
-    QCOMPARE(window->menuBar()->actions().last()->objectName(), u"mnuchange"_s);
-    QCOMPARE(window->menuBar()->actions().size(), kind == WindowKind::Counter ? 2 : 1);
+    QStringList menus;
+    for (QAction *action : window->menuBar()->actions())
+        menus.append(action->objectName());
+    QCOMPARE(menus, bar);
     QStringList seen;
     for (QAction *action : control<QMenu>(window, "mnuchange")->actions())
         seen.append(action->objectName() + u':' + action->text());
