@@ -26,7 +26,9 @@ ensure_packages() {
 # translations, and the Japanese font the windows substitute for their designed faces.
 # libicu-dev: the folding tests compare against its transliterators (tests only).
 # lld: the linker every build uses when present.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev lld)
+# libzip-dev, libpoppler-qt6-dev, zlib1g-dev: the document readers (zip containers, PDF, gzip).
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev lld
+                libzip-dev libpoppler-qt6-dev zlib1g-dev)
 
 # configure_and_build BUILD_DIR [cmake args...]: configures once, then builds incrementally.
 configure_and_build() {
