@@ -51,6 +51,7 @@ public:
     void finish();
     // UTF-8 bytes handed out so far, or buffered.
     qint64 written() const { return m_written; }
+    qint64 limit() const { return m_limit; }
 
 private:
     void put(QByteArrayView utf8);

@@ -17,7 +17,7 @@ constexpr qint64 max_small_part = 64 << 20;
 struct Reading {
     const ZipArchive &zip;
     LineWriter &out;
-    qint64 budget = max_inflated_bytes;
+    qint64 budget = inflated_bytes_per_text_byte * out.limit();
     ReadStatus status = ReadStatus::Complete;
 
     void note(ZipArchive::Read read)

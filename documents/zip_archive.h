@@ -13,9 +13,10 @@ struct zip_source;
 
 namespace documents {
 
-// Inflated bytes read from one document's members at most: four times the text limit,
-// room for the markup around the text.
-inline constexpr qint64 max_inflated_bytes = qint64(1) << 30;
+// Inflated bytes read from one document's members at most, for each byte of text it may
+// give: room for the markup around the text, and a bound on the time a zip bomb of markup
+// without text can take.
+inline constexpr qint64 inflated_bytes_per_text_byte = 4;
 
 class ZipArchive {
 public:
