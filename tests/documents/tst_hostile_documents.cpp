@@ -56,8 +56,8 @@ void TstHostileDocuments::zip_bomb_of_markup_stops_at_its_budget()
 void TstHostileDocuments::zip_of_a_hundred_thousand_members()
 {
     test::Members members;
-    members.append({"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"x/officeDocument\""
-                                   " Target=\"word/document.xml\"/></Relationships>"});
+    members.append({"_rels/.rels"_ba, "<Relationships><Relationship Id=\"r\" Type=\"x/officeDocument\""
+                                   " Target=\"word/document.xml\"/></Relationships>"_ba});
     members.append({"word/document.xml", test::word_body("<w:p><w:t>猫</w:t></w:p>")});
     for (int i = 0; i < 100000; ++i)
         members.append({"m/" + QByteArray::number(i), QByteArray()});
