@@ -140,6 +140,13 @@ QString cache_folder()
     return base + QStringLiteral("/vornilex/text");
 }
 
+qint64 trim_cache(qint64 limit)
+{
+    const std::lock_guard lock(total_mutex);
+    total_bytes = count_and_trim(QFile::encodeName(cache_folder()), limit);
+    return total_bytes;
+}
+
 std::optional<CachedText> find_cached(const FileIdentity &file)
 {
     const QByteArray folder = QFile::encodeName(cache_folder());

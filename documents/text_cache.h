@@ -36,6 +36,11 @@ struct CachedText {
 // The folder the cache lives in (its "text" folder), from the environment.
 QString cache_folder();
 
+// Removes the least recently used entries until the cache holds at most nine tenths of
+// `limit`, when it holds more than `limit`; gives the bytes it then holds. Each new entry
+// calls it with max_cache_bytes as the cache grows past that.
+qint64 trim_cache(qint64 limit);
+
 // The entry for `file`, or nothing.
 std::optional<CachedText> find_cached(const FileIdentity &file);
 
