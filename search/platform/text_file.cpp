@@ -1,5 +1,7 @@
 #include "text_file.h"
 
+#include "document_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -36,11 +38,19 @@ std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &pa
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
         return std::nullopt;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A document is read as its text: the file itself closes here.
+    if (std::optional<documents::DocumentText> text = documents::open_document_text(fd, *host, st)) {
+        ::close(std::exchange(file.m_fd, text->fd));
+        file.m_document = text->info;
+        file.m_extracted = text->extracted;
+    }
     return file;
 }
 
 TextFile::TextFile(TextFile &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
+      m_document(std::move(other.m_document)),
+      m_extracted(other.m_extracted),
       m_before_read(std::move(other.m_before_read)),
       m_bytes_read(other.m_bytes_read),
       m_stopped(other.m_stopped)
@@ -53,6 +63,8 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_document = std::move(other.m_document);
+        m_extracted = other.m_extracted;
         m_before_read = std::move(other.m_before_read);
         m_bytes_read = other.m_bytes_read;
         m_stopped = other.m_stopped;
@@ -114,6 +126,9 @@ qint64 TextFile::read_at(qint64 offset, char *buffer, qint64 size) const
 
 TextFormat read_format(const TextFile &file)
 {
+    // A document's lines were decoded once, when they were read from it.
+    if (file.extracted_text())
+        return TextFormat{Encoding::Utf8, 0, LineEndRule::Lf};
     // The detection window is read apart from the sequential reading: the first read of
     // a search or a view then stays as it was, and only this window is read twice. Its
     // first few KiB settle most files; the rest is read only when they do not.
@@ -142,6 +157,16 @@ TextFormat read_format(const TextFile &file)
     if (n < 0)
         return designed_format;
     return format_of(n, n < detection_window);
+}
+
+QString format_description(const TextFile &file, const TextFormat &format)
+{
+    const QString text = encoding_name(format.encoding) + QStringLiteral(" · ") + line_end_name(format.line_ends);
+    if (!file.document())
+        return text;
+    if (!file.extracted_text())
+        return QStringLiteral("gzip · ") + text;
+    return documents::describe(*file.document());
 }
 
 bool delete_file(const DriveMap &drives, const QString &path)
