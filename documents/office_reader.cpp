@@ -4,6 +4,7 @@
 #include "zip_archive.h"
 
 #include <QHash>
+#include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
 
