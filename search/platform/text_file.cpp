@@ -3,6 +3,7 @@
 #include "document_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +44,14 @@ std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &pa
         ::close(std::exchange(file.m_fd, text->fd));
         file.m_document = text->info;
         file.m_extracted = text->extracted;
+    } else if (binary_files_have_no_lines()) {
+        QByteArray head(detection_window, Qt::Uninitialized);
+        const qint64 n = file.read_at(0, head.data(), head.size());
+        head.truncate(std::max<qint64>(n, 0));
+        if (head.contains('\0')) {
+            const Encoding e = detect_format(head, n < detection_window).encoding;
+            file.m_binary = e != Encoding::Utf16LE && e != Encoding::Utf16BE;
+        }
     }
     return file;
 }
@@ -51,6 +60,7 @@ TextFile::TextFile(TextFile &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_document(std::move(other.m_document)),
       m_extracted(other.m_extracted),
+      m_binary(other.m_binary),
       m_before_read(std::move(other.m_before_read)),
       m_bytes_read(other.m_bytes_read),
       m_stopped(other.m_stopped)
@@ -65,6 +75,7 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         m_fd = std::exchange(other.m_fd, -1);
         m_document = std::move(other.m_document);
         m_extracted = other.m_extracted;
+        m_binary = other.m_binary;
         m_before_read = std::move(other.m_before_read);
         m_bytes_read = other.m_bytes_read;
         m_stopped = other.m_stopped;
@@ -85,7 +96,7 @@ TextFile::~TextFile()
 
 qint64 TextFile::read(char *buffer, qint64 size)
 {
-    if (m_fd < 0 || size <= 0 || m_stopped)
+    if (m_fd < 0 || size <= 0 || m_stopped || m_binary)
         return 0;
     if (m_before_read && !m_before_read()) {
         m_stopped = true;
@@ -108,7 +119,7 @@ qint64 TextFile::read(char *buffer, qint64 size)
 
 qint64 TextFile::read_at(qint64 offset, char *buffer, qint64 size) const
 {
-    if (m_fd < 0 || size <= 0)
+    if (m_fd < 0 || size <= 0 || m_binary)
         return 0;
     qint64 total = 0;
     while (total < size) {
@@ -161,12 +172,28 @@ TextFormat read_format(const TextFile &file)
 
 QString format_description(const TextFile &file, const TextFormat &format)
 {
+    if (file.binary())
+        return QStringLiteral("バイナリファイル");
     const QString text = encoding_name(format.encoding) + QStringLiteral(" · ") + line_end_name(format.line_ends);
     if (!file.document())
         return text;
     if (!file.extracted_text())
         return QStringLiteral("gzip · ") + text;
     return documents::describe(*file.document());
+}
+
+namespace {
+std::atomic<bool> binary_have_no_lines{false};
+}
+
+void set_binary_files_have_no_lines(bool on)
+{
+    binary_have_no_lines.store(on, std::memory_order_relaxed);
+}
+
+bool binary_files_have_no_lines()
+{
+    return binary_have_no_lines.load(std::memory_order_relaxed);
 }
 
 bool delete_file(const DriveMap &drives, const QString &path)

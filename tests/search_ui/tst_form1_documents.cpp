@@ -1,12 +1,15 @@
 // Form1 and documents: the lines of an RTF or Word file, as an office suite wrote them,
 // are found by both searches, shown, and jumped to as a text file's are; the status bar
 // and File1's tooltip name the document's kind.
+#include "file_types_menu.h"
 #include "form1_fixture.h"
+#include "text_file.h"
 #include "window_frame.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QHelpEvent>
+#include <QSettings>
 #include <QToolTip>
 
 using namespace fixture;
@@ -20,6 +23,9 @@ private slots:
     void found_shown_and_jumped_to();
     void kind_told_by_first_bytes_not_name();
     void encrypted_document_says_so();
+    void file_types_menu_lists_and_reads();
+    void typed_patterns_and_the_choice_remembered();
+    void cleanup();
 
 private:
     QTemporaryDir m_config;
@@ -130,6 +136,105 @@ void TstForm1Documents::encrypted_document_says_so()
     w.text1()->setText(u"猫"_s);
     QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
     QVERIFY(w.entries().isEmpty());
+}
+
+void TstForm1Documents::cleanup()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, u"vornilex"_s, u"vornilex"_s).clear();
+    set_binary_files_have_no_lines(false);
+    set_pattern_question({});
+}
+
+static QString status3(Form1 *form)
+{
+    return form->frame()->findChild<QLabel *>(u"Status3"_s)->text();
+}
+
+// 標準 lists the designed four; 文書ファイル adds the documents, read by their text;
+// すべてのファイル lists every file, a binary one with no lines.
+void TstForm1Documents::file_types_menu_lists_and_reads()
+{
+    Window w;
+    w.write(u"work/a.txt"_s, "plain\r\n");
+    for (const QString &name : {u"writer.docx"_s, u"writer.pdf"_s, u"writer.epub"_s, u"calc.ods"_s})
+        w.write(u"work/"_s + name, fixture_bytes(name));
+    w.write(u"work/notes.txt.gz"_s, fixture_bytes(u"text.txt.gz"_s));
+    w.write(u"work/readme.md"_s, "りんご\n");
+    w.write(u"work/tool.bin"_s, QByteArray("\x7f" "ELF\0\0りんご", 15));
+    Form1 *form = w.open();
+    QCOMPARE(w.file_names(), QStringList{u"a.txt"_s});
+    QVERIFY(w.get<QAction>("mnustandard")->isChecked());
+    QCOMPARE(status3(form), QString());
+
+    w.get<QAction>("mnudocuments")->trigger();
+    QCOMPARE(w.file_names(), (QStringList{u"a.txt"_s, u"calc.ods"_s, u"notes.txt.gz"_s, u"readme.md"_s,
+                                          u"writer.docx"_s, u"writer.epub"_s, u"writer.pdf"_s}));
+    QCOMPARE(status3(form), u"文書ファイル"_s);
+    w.text1()->setText(u"りんご"_s);
+    QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
+    const QStringList hits = w.entries();
+    for (const QString &hit : {u"calc.ods 2 行目に見つかりました"_s, u"notes.txt.gz 7 行目に見つかりました"_s,
+                               u"readme.md 1 行目に見つかりました"_s, u"writer.docx 5 行目に見つかりました"_s,
+                               u"writer.epub 5 行目に見つかりました"_s})
+        QVERIFY2(hits.contains(hit), qPrintable(hits.join(u" / ")));
+    QVERIFY(std::any_of(hits.begin(), hits.end(), [](const QString &h) { return h.startsWith(u"writer.pdf "); }));
+
+    w.file1()->set_selected(2);
+    QCOMPARE(form->frame()->status_text(), u"notes.txt.gz · gzip · UTF-8 · LF"_s);
+    w.file1()->set_selected(6);
+    QCOMPARE(form->frame()->status_text(), u"writer.pdf · PDF · 1 ページ"_s);
+
+    w.get<QAction>("mnuallfiles")->trigger();
+    QVERIFY(w.file_names().contains(u"tool.bin"_s));
+    QCOMPARE(status3(form), u"すべてのファイル"_s);
+    w.file1()->set_selected(int(w.file_names().indexOf(u"tool.bin"_s)));
+    QCOMPARE(w.text2()->toPlainText(), QString());
+    QCOMPARE(form->frame()->status_text(), u"tool.bin · バイナリファイル"_s);
+    QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
+    QVERIFY(!w.entries().join(u' ').contains(u"tool.bin"_s));
+
+    // Back to 標準: the designed list, a file with zero bytes read as designed.
+    w.get<QAction>("mnustandard")->trigger();
+    QCOMPARE(w.file_names(), QStringList{u"a.txt"_s});
+    QVERIFY(!binary_files_have_no_lines());
+}
+
+void TstForm1Documents::typed_patterns_and_the_choice_remembered()
+{
+    Window w;
+    for (const char *name : {"a.txt", "b.md", "c.CSV", "d.log"})
+        w.write(u"work/"_s + QLatin1String(name), "x\n");
+    Form1 *form = w.open();
+    QString shown_to_user;
+    QString answer = u" *.md  *.csv; "_s;
+    set_pattern_question([&](QWidget *, const QString &current) -> std::optional<QString> {
+        shown_to_user = current;
+        return answer;
+    });
+    w.get<QAction>("mnupatterns")->trigger();
+    QCOMPARE(w.file_names(), (QStringList{u"b.md"_s, u"c.CSV"_s}));
+    QCOMPARE(status3(form), u"指定: *.md;*.csv"_s);
+
+    // An empty line changes nothing.
+    answer = u"  "_s;
+    w.get<QAction>("mnupatterns")->trigger();
+    QCOMPARE(shown_to_user, u"*.md;*.csv"_s);
+    QCOMPARE(w.file_names(), (QStringList{u"b.md"_s, u"c.CSV"_s}));
+    QVERIFY(w.get<QAction>("mnupatterns")->isChecked());
+
+    // The next run starts with the choice and its patterns.
+    w.form.reset();
+    form = w.open();
+    QVERIFY(w.get<QAction>("mnupatterns")->isChecked());
+    QCOMPARE(w.file_names(), (QStringList{u"b.md"_s, u"c.CSV"_s}));
+    QCOMPARE(status3(form), u"指定: *.md;*.csv"_s);
+
+    // Cancelled from 標準: 標準 stays.
+    w.get<QAction>("mnustandard")->trigger();
+    set_pattern_question([](QWidget *, const QString &) { return std::nullopt; });
+    w.get<QAction>("mnupatterns")->trigger();
+    QVERIFY(w.get<QAction>("mnustandard")->isChecked());
+    QCOMPARE(w.file_names(), QStringList{u"a.txt"_s});
 }
 
 QTEST_MAIN(TstForm1Documents)
