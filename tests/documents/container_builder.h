@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <utility>
 #include <zip.h>
+#include <zlib.h>
 
 namespace test {
 
@@ -36,6 +37,43 @@ inline QByteArray make_zip(const Members &members)
     QFile file(QFile::decodeName(path));
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+// The same, its members stored, written here byte by byte: libzip checks each added name
+// against all before it, which a hundred thousand members make slow.
+inline QByteArray make_stored_zip(const Members &members)
+{
+    QByteArray out, directory;
+    auto u16 = [](QByteArray &b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](QByteArray &b, quint32 v) { u16(b, quint16(v & 0xFFFF)); u16(b, quint16(v >> 16)); };
+    for (const auto &[name, content] : members) {
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size())));
+        const quint32 offset = quint32(out.size());
+        u32(out, 0x04034b50); u16(out, 20); u16(out, 0); u16(out, 0); u16(out, 0); u16(out, 0);
+        u32(out, crc); u32(out, quint32(content.size())); u32(out, quint32(content.size()));
+        u16(out, quint16(name.size())); u16(out, 0);
+        out.append(name).append(content);
+        u32(directory, 0x02014b50); u16(directory, 20); u16(directory, 20); u16(directory, 0); u16(directory, 0);
+        u16(directory, 0); u16(directory, 0); u32(directory, crc); u32(directory, quint32(content.size()));
+        u32(directory, quint32(content.size())); u16(directory, quint16(name.size())); u16(directory, 0);
+        u16(directory, 0); u16(directory, 0); u16(directory, 0); u32(directory, 0); u32(directory, offset);
+        directory.append(name);
+    }
+    const quint32 directory_at = quint32(out.size());
+    out.append(directory);
+    auto u64 = [&](QByteArray &b, quint64 v) { u32(b, quint32(v)); u32(b, quint32(v >> 32)); };
+    if (members.size() > 0xFFFF) {
+        // More members than the end record counts: the zip64 end record holds the counts.
+        const quint64 record_at = quint64(out.size());
+        u32(out, 0x06064b50); u64(out, 44); u16(out, 45); u16(out, 45); u32(out, 0); u32(out, 0);
+        u64(out, quint64(members.size())); u64(out, quint64(members.size()));
+        u64(out, quint64(directory.size())); u64(out, directory_at);
+        u32(out, 0x07064b50); u32(out, 0); u64(out, record_at); u32(out, 1);
+    }
+    u32(out, 0x06054b50); u16(out, 0); u16(out, 0);
+    const quint16 count = members.size() > 0xFFFF ? 0xFFFF : quint16(members.size());
+    u16(out, count); u16(out, count); u32(out, quint32(directory.size())); u32(out, directory_at); u16(out, 0);
+    return out;
 }
 
 // A word-processing package whose main part is `document` (word/document.xml).

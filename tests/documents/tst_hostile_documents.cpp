@@ -61,8 +61,7 @@ void TstHostileDocuments::zip_of_a_hundred_thousand_members()
     members.append({"word/document.xml", test::word_body("<w:p><w:t>猫</w:t></w:p>")});
     for (int i = 0; i < 100000; ++i)
         members.append({"m/" + QByteArray::number(i), QByteArray()});
-    const QByteArray zip = test::make_zip(members);
-    QVERIFY(!zip.isEmpty());
+    const QByteArray zip = test::make_stored_zip(members);
     const test::Read read = test::read_lines(zip);
     QCOMPARE(read.info.format, Format::WordXml);
     QCOMPARE(read.lines, QStringList{u"猫"_s});
