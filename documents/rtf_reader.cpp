@@ -8,6 +8,8 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace documents {
@@ -34,7 +36,7 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 // Destinations whose group holds no body text.
 bool skipped_destination(QByteArrayView word)
 {
-    static const char *const names[] = {
+    static const std::unordered_set<std::string_view> names{
         "annotation", "atnauthor", "atndate", "atnid", "author", "bkmkend", "bkmkstart",
         "colortbl", "comment", "datastore", "docvar", "fldinst", "filetbl", "footer",
         "footerf", "footerl", "footerr", "footnote", "ftncn", "ftnsep", "ftnsepc",
@@ -47,10 +49,26 @@ bool skipped_destination(QByteArrayView word)
         "fontemb", "fontfile", "objclass", "objname", "doccomm", "company", "category",
         "manager", "hlinkbase", "protusertbl", "wgrffmtfilter", "passwordhash",
     };
-    for (const char *name : names)
-        if (word == QByteArrayView(name))
-            return true;
-    return false;
+    return names.count(std::string_view(word.data(), size_t(word.size()))) > 0;
+}
+
+// The value of each hexadecimal digit, -1 for every other byte.
+constexpr std::array<signed char, 256> hex_values = [] {
+    std::array<signed char, 256> values{};
+    for (int c = 0; c < 256; ++c)
+        values[c] = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    return values;
+}();
+
+int hex_value(char c)
+{
+    return hex_values[uchar(c)];
+}
+
+// Bytes that end a run of plain text.
+bool plain(char c)
+{
+    return c != '\\' && c != '{' && c != '}' && c != '\r' && c != '\n' && c != '\t' && uchar(c) >= 0x20;
 }
 
 class RtfParser {
@@ -256,6 +274,15 @@ void RtfParser::control_word(QByteArrayView word, bool has_parameter, qint64 par
     }
     if (take_fallback())
         return;
+    // The most common word of all, first.
+    if (word == "par" && body()) {
+        flush_bytes();
+        if (s.in_table)
+            m_out.soft_space();
+        else
+            m_out.end_line();
+        return;
+    }
 
     if (word == "fldinst") {
         flush_bytes();
@@ -363,12 +390,29 @@ DocumentInfo RtfParser::run()
             if (m_pos >= n)
                 break;
             const char next = d[m_pos];
+            if (next == '\'' && m_skip == 0 && (body() || instruction())) {
+                // A run of \'hh escapes, the bulk of a document in a double-byte code page,
+                // decoded in one go.
+                qsizetype at = m_pos - 1;
+                while (at + 3 < n && d[at] == '\\' && d[at + 1] == '\'') {
+                    const int high = hex_value(d[at + 2]), low = hex_value(d[at + 3]);
+                    if ((high | low) < 0)
+                        break;
+                    m_bytes.append(char(high << 4 | low));
+                    at += 4;
+                }
+                if (at > m_pos - 1) {
+                    m_pos = at;
+                    break;
+                }
+            }
             if (next == '\'') {
                 // \'hh: one byte of text in the code page in force.
-                if (m_pos + 2 < n && std::isxdigit(uchar(d[m_pos + 1])) && std::isxdigit(uchar(d[m_pos + 2]))) {
-                    const char hex[3] = {d[m_pos + 1], d[m_pos + 2], 0};
+                const int high = m_pos + 2 < n ? hex_value(d[m_pos + 1]) : -1;
+                const int low = high >= 0 ? hex_value(d[m_pos + 2]) : -1;
+                if (low >= 0) {
                     m_pos += 3;
-                    text_byte(char(std::strtol(hex, nullptr, 16)));
+                    text_byte(char(high << 4 | low));
                 } else {
                     m_pos = std::min(n, m_pos + 1);
                 }
@@ -412,8 +456,19 @@ DocumentInfo RtfParser::run()
                 text(u"\t");
             break;
         default:
-            if (uchar(c) >= 0x20)
-                text_byte(c);
+            if (uchar(c) < 0x20)
+                break;
+            if (m_skip == 0 && (body() || instruction())) {
+                qsizetype end = m_pos;
+                while (end < n && plain(d[end]))
+                    ++end;
+                m_bytes.append(d + m_pos - 1, end - m_pos + 1);
+                m_pos = end;
+                if (m_bytes.size() >= 4096)
+                    flush_bytes();
+                break;
+            }
+            text_byte(c);
             break;
         }
     }
