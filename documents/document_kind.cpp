@@ -13,8 +13,13 @@ Kind sniff_kind(QByteArrayView head)
         return Kind::Zip;
     if (head.startsWith("\x1F\x8B\x08"))
         return Kind::Gzip;
-    // A PDF's header may follow some bytes of other matter, within its first kilobyte.
-    if (head.first(std::min(head.size(), sniffed_bytes)).indexOf("%PDF-") >= 0)
+    // A PDF starts with its header, after blanks at most. (Readers also take a header
+    // further into the first kilobyte, but a text file that mentions "%PDF-" near its
+    // start must stay the text it is.)
+    qsizetype at = 0;
+    while (at < head.size() && at < 16 && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
+        ++at;
+    if (head.sliced(at).startsWith("%PDF-"))
         return Kind::Pdf;
     return Kind::Text;
 }

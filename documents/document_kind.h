@@ -16,7 +16,7 @@ enum class Kind : unsigned char {
 };
 
 // Bytes from the start of a file that sniff_kind looks at, at most.
-inline constexpr qsizetype sniffed_bytes = 1024;
+inline constexpr qsizetype sniffed_bytes = 64;
 
 // The kind of a file that starts with `head` (its first sniffed_bytes, or fewer when the
 // file is shorter).

@@ -144,7 +144,8 @@ void TstDocumentReaders::kind_by_first_bytes_data()
     QTest::newRow("empty zip") << "PK\x05\x06\0\0"_ba << Kind::Zip;
     QTest::newRow("gzip") << "\x1F\x8B\x08\0"_ba << Kind::Gzip;
     QTest::newRow("PDF") << "%PDF-1.7\n"_ba << Kind::Pdf;
-    QTest::newRow("PDF after other bytes") << QByteArray(100, 'x') + "%PDF-1.4" << Kind::Pdf;
+    QTest::newRow("PDF after blanks") << "\r\n %PDF-1.4"_ba << Kind::Pdf;
+    QTest::newRow("text that mentions a PDF header") << "PDF files start with %PDF-1.4\n"_ba << Kind::Text;
     QTest::newRow("HTML, whatever its name") << "<html><body>{\\rtf</body></html>"_ba << Kind::Text;
     QTest::newRow("RTF not at the start") << " {\\rtf1}"_ba << Kind::Text;
     QTest::newRow("PK alone is text") << "PK and more"_ba << Kind::Text;
