@@ -87,6 +87,15 @@ qint64 count_and_trim(const QByteArray &folder, qint64 limit)
                 ::unlink(path.constData());
             continue;
         }
+        if (name.endsWith(".txt")) {
+            // A text whose record was never written: no lookup finds it, so it goes once
+            // it is an hour old (a write may still be under way before that).
+            const QByteArray meta = folder + '/' + name.chopped(4) + ".meta";
+            if (::access(meta.constData(), F_OK) != 0 && ::stat(path.constData(), &st) == 0
+                && now_ns - qint64(st.st_mtim.tv_sec) * 1000000000 > 3600LL * 1000000000)
+                ::unlink(path.constData());
+            continue;
+        }
         if (!name.endsWith(".meta"))
             continue;
         const QByteArray key = name.chopped(5);

@@ -23,6 +23,7 @@ private slots:
     void damaged_entries_are_misses();
     void unwritable_cache_passed_by();
     void least_recently_used_go_first();
+    void left_overs_of_unfinished_writes_go();
 
 private:
     QByteArray write(const QString &name, const QByteArray &content);
@@ -180,6 +181,28 @@ void TstTextCache::least_recently_used_go_first()
     QVERIFY(left.contains(key_of[u"a.rtf"_s]));
     QVERIFY(left.contains(key_of[u"c.rtf"_s]));
     QVERIFY(!QFile::exists(documents::cache_folder() + u'/' + key_of[u"b.rtf"_s].chopped(5) + u".txt"_s));
+}
+
+// A text without its record, or a temporary file, that an interrupted write left: gone
+// once an hour old, kept while a write may still be under way.
+void TstTextCache::left_overs_of_unfinished_writes_go()
+{
+    QVERIFY(QDir().mkpath(documents::cache_folder()));
+    const QStringList names{u"0123.txt"_s, u"tmp-abcdef"_s, u"4567.txt"_s, u"tmp-ghijkl"_s};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString path = documents::cache_folder() + u'/' + names[i];
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        if (i < 2) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 7200, 0}};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+        }
+    }
+    documents::trim_cache(std::numeric_limits<qint64>::max());
+    QCOMPARE(QDir(documents::cache_folder()).entryList(QDir::Files, QDir::Name),
+             (QStringList{u"4567.txt"_s, u"tmp-ghijkl"_s}));
 }
 
 QTEST_GUILESS_MAIN(TstTextCache)
