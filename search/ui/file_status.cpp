@@ -18,7 +18,7 @@ QString shown_file_status(const DriveMap &drives, const QString &path, const QSt
     // A document read only in part, or not at all, says so.
     if (file->document() && file->document()->status != documents::ReadStatus::Complete)
         how += QStringLiteral(" · ") + documents::status_note(file->document()->status);
-    return file_status_text(name, how);
+    return file_status_text(shown_name(name), how);
 }
 
 }  // namespace search

@@ -7,8 +7,9 @@
 namespace search {
 
 // "memo.txt · Shift_JIS · CR LF", "a.pdf · PDF · 12 ページ", "b.docx · Word 文書 ·
-// 暗号化されています"; empty when the file cannot be opened. `name` is the
-// name as the lists show it, `path` the file's path in the drive-letter model.
+// 暗号化されています"; empty when the file cannot be opened. `name` is the held name (or
+// path below Dir1's folder) the lists give, shown here; `path` the file's path in the
+// drive-letter model.
 QString shown_file_status(const DriveMap &drives, const QString &path, const QString &name);
 
 }  // namespace search

@@ -1,4 +1,5 @@
 #include "file_types_menu.h"
+#include "remembered_options.h"
 #include "text_file.h"
 #include "window_frame.h"
 
@@ -104,8 +105,12 @@ void apply(const QString &setting)
 
 QString remembered_setting()
 {
-    const QString setting = program_settings().value(types_key).toString();
-    return pattern_of(setting) ? setting : QStringLiteral("standard");
+    QStringList names;
+    for (const Item &item : items)
+        names.append(QLatin1String(item.setting));
+    const QString setting = remembered_options().choice(types_key, names, names.first());
+    // 指定… remembered without patterns (written by hand) makes no sense: the designed list.
+    return pattern_of(setting) ? setting : names.first();
 }
 
 }  // namespace file_types_detail
@@ -171,7 +176,7 @@ FileTypesMenu build_file_types_menu(WindowFrame &frame, QWidget *owner, std::fun
                 }
                 settings.setValue(patterns_key, patterns);
             }
-            program_settings().setValue(types_key, setting);
+            remembered_options().set_choice(types_key, setting);
             apply(setting);
             const QString pattern = *pattern_of(setting);
             label->setText(status_of(setting, pattern));

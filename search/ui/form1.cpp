@@ -12,10 +12,13 @@
 #include "format_tip.h"
 #include "paced_search.h"
 #include "page_view.h"
+#include "paste_safe_box.h"
+#include "program_icon.h"
 #include "remembered_options.h"
 #include "run_status.h"
 #include "search.h"
 #include "search_run.h"
+#include "single_line.h"
 #include "text_file.h"
 #include "window_frame.h"
 #include "window_rules.h"
@@ -27,12 +30,12 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QIcon>
-#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +83,12 @@ QRect twips_rect(int left, int top, int width, int height)
     return {pixels(left), pixels(top), pixels(width), pixels(height)};
 }
 
+// Label2's designed box.
+QRect label2_rect()
+{
+    return twips_rect(3600, 3960, 975, 405);
+}
+
 QFont gothic(double points)
 {
     QFont font;
@@ -101,58 +110,11 @@ qsizetype box_position(const QString &view_text, qsizetype offset)
     return offset - pairs;
 }
 
-// A window icon whose images are read at its first use, not when the window is built:
-// decoding all eight sizes took a tenth of the start-up, and a desktop that draws the
-// icon in one size, or not at all, never needs the others. Any use reads them all, so
-// the icon answers exactly as one built from the files at once.
-class ReadAtFirstUse : public QIconEngine {
-public:
-    explicit ReadAtFirstUse(QStringList files) : m_files(std::move(files)) {}
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return icon().pixmap(size, scale, mode, state);
-    }
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-    QIconEngine *clone() const override { return new ReadAtFirstUse(*this); }
-    QString key() const override { return QStringLiteral("ReadAtFirstUse"); }
-
-private:
-    QIcon &icon()
-    {
-        if (!m_read) {
-            m_read = true;
-            for (const QString &file : m_files)
-                m_icon.addFile(file);
-        }
-        return m_icon;
-    }
-
-    QStringList m_files;   // image files of the one icon, each in its own size
-    QIcon m_icon;          // read from m_files once m_read
-    bool m_read = false;
-};
-
 // Where the window starts: the working directory, or the first drive's root when the
 // working directory lies on no drive.
 QString working_folder(const DriveMap &drives)
 {
-    if (const auto path = drives.to_drive_path(QFile::encodeName(QDir::currentPath())))
+    if (const auto path = drives.to_drive_path(host_working_folder()))
         return *path;
     const QList<QChar> letters = drives.letters();
     return QString(letters.isEmpty() ? QChar(u'C') : letters.first()) + QStringLiteral(":\\");
@@ -173,14 +135,7 @@ Form1::Form1(DriveMap drives, QString program_folder, QWidget *parent)
     setAccessibleDescription(QStringLiteral("Form1"));
     setWindowTitle(program_title);
 
-    QStringList icon_files;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString file = QStringLiteral(":/icons/vornilex-%1.png").arg(size);
-        if (QFile::exists(file))
-            icon_files.append(file);
-    }
-    if (!icon_files.isEmpty())
-        setWindowIcon(QIcon(new ReadAtFirstUse(icon_files)));
+    setWindowIcon(desktop_look::program_icon(QStringLiteral("vornilex")));
 
     QPalette navy = palette();
     navy.setColor(QPalette::Window, QColor(0, 0, 128));
@@ -327,6 +282,7 @@ void Form1::build_controls()
     named(m_dir1, "Dir1", QStringLiteral("フォルダ一覧"), twips_rect(240, 480, 1695, 1350));
     m_text1 = new QLineEdit(this);
     named(m_text1, "Text1", QStringLiteral("検索語句"), twips_rect(3360, 360, 2895, 375));
+    keep_single_line(m_text1);
     m_command1 = button("Command1", QStringLiteral("検索"), twips_rect(2400, 1080, 735, 495));
     m_command3 = button("Command3", QStringLiteral("フォルダ検索"), twips_rect(3240, 1080, 1215, 495));
     m_command4 = button("Command4", QStringLiteral("終了"), twips_rect(5400, 1080, 735, 495));
@@ -335,7 +291,8 @@ void Form1::build_controls()
     m_list1 = new HitListView(this);
     m_list1->setModel(m_hits);
     named(m_list1, "List1", QStringLiteral("ヒット一覧"), twips_rect(2160, 1800, 4335, 2040));
-    m_text2 = new QPlainTextEdit(this);
+    // The view box takes pastes: no clipboard, whatever its owner left, can crash it.
+    m_text2 = new PasteSafeBox(this);
     named(m_text2, "Text2", QStringLiteral("表示内容"), twips_rect(240, 4320, 6255, 1215));
     m_text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The view is read by eye; Tab moves on to the controls after it.
@@ -350,11 +307,12 @@ void Form1::build_controls()
     m_command2 = button("Command2", QStringLiteral("削除"), twips_rect(4560, 1080, 735, 495));
     m_command5 = button("Command5", QStringLiteral("▲"), twips_rect(2280, 3960, 495, 375));
     m_command6 = button("Command6", QStringLiteral("▼"), twips_rect(2880, 3960, 495, 375));
-    m_label2 = label("Label2", QString(), twips_rect(3600, 3960, 975, 405));
+    m_label2 = label("Label2", QString(), label2_rect());
     m_text3 = new QLineEdit(this);
     named(m_text3, "Text3", QStringLiteral("行番号"), twips_rect(4200, 3960, 615, 270));
     m_text3->setFont(gothic(9));
     m_text3->installEventFilter(this);
+    keep_single_line(m_text3);
 
     const QList<QWidget *> tab_order{m_drive1, m_file1, m_dir1, m_text1, m_command1, m_command3,
                                      m_command4, m_list1, m_text2, m_command2, m_command5,
@@ -427,7 +385,7 @@ void Form1::folder_change()
 void Form1::open_from_outside(const QByteArray &host_path)
 {
     const std::optional<StartPath> start =
-        resolve_start_path(m_drives, host_path, QFile::encodeName(QDir::currentPath()));
+        resolve_start_path(m_drives, host_path, host_working_folder());
     if (start)
         open_start_path(*start);
     else
@@ -442,7 +400,7 @@ void Form1::open_start_path(const StartPath &start)
     if (m_dir1->path() == start.folder)
         folder_change();
     else if (!m_dir1->set_path(start.folder))
-        return ask({QStringLiteral("%1 を開けません").arg(start.folder), program_title}), void();
+        return ask({QStringLiteral("%1 を開けません").arg(shown_name(start.folder)), program_title}), void();
     if (!self || m_closed)
         return;
     m_drive1->restore_drive(m_dir1->path()[0]);
@@ -456,12 +414,12 @@ void Form1::open_start_path(const StartPath &start)
         }
     }
     // A file the list does not show (its name does not match the pattern, or is hidden).
-    ask({QStringLiteral("%1 はファイル一覧に表示されないファイルです").arg(start.file), program_title});
+    ask({QStringLiteral("%1 はファイル一覧に表示されないファイルです").arg(shown_name(start.file)), program_title});
 }
 
 void Form1::tell_cannot_open(const QByteArray &host_path)
 {
-    ask({QStringLiteral("%1 を開けません").arg(name_from_host(host_path)), program_title});
+    ask({QStringLiteral("%1 を開けません").arg(shown_host_path(host_path)), program_title});
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent *event)
@@ -591,12 +549,19 @@ void Form1::command1_click()
         return;
     run.figures.files = 1;
     end_run(run);
-    if (result.stopped)
+    if (result.stopped) {
         ask({QStringLiteral("検索を中止しました"), program_title});
-    else if (result.gave_up)
+    } else if (result.gave_up) {
         tell_gave_up(name, result.file.lines);
-    else if (result.file.not_found)
-        ask({QStringLiteral("見つかりません"), program_title});
+    } else {
+        if (result.too_long_line > 0) {
+            tell_too_long(name, result.too_long_line);
+            if (gone())
+                return;
+        }
+        if (result.file.not_found)
+            ask({QStringLiteral("見つかりません"), program_title});
+    }
     if (gone())
         return;
     enable_search_buttons(true);
@@ -614,7 +579,13 @@ std::optional<PhraseMatcher> Form1::prepare_phrase(const QString &phrase)
 void Form1::tell_gave_up(const QString &name, qint64 line)
 {
     ask({QStringLiteral("正規表現の照合が複雑すぎるため、%1 の %2 行目で検索を打ち切りました")
-             .arg(name).arg(line),
+             .arg(shown_name(name), QString::number(line)),   // one pass: a "%2" in the name stays
+         program_title});
+}
+
+void Form1::tell_too_long(const QString &name, qint64 line)
+{
+    ask({QStringLiteral("行が長すぎるため正規表現で検索できません: %1 の %2 行目").arg(name).arg(line),
          program_title});
 }
 
@@ -660,6 +631,8 @@ void Form1::command3_click()
     });
     // The last pattern that did not compile, with its options.
     std::optional<std::pair<QString, SearchOptions>> refused;
+    // A line too long for the expression is told once a run.
+    bool told_too_long = false;
     // Searches one file; false when the window went away meanwhile.
     const auto search_one = [&](const QString &folder, const QString &name, const QString &shown_name) {
         // A stop that came in the pause before this file: the file is not begun.
@@ -688,6 +661,12 @@ void Form1::command3_click()
         // The file was searched up to the line that gave up; the run goes on.
         if (result.gave_up) {
             tell_gave_up(shown_name, result.file.lines);
+            if (gone())
+                return false;
+        }
+        if (result.too_long_line > 0 && !told_too_long) {
+            told_too_long = true;
+            tell_too_long(shown_name, result.too_long_line);
             if (gone())
                 return false;
         }
@@ -804,7 +783,7 @@ void Form1::first_page()
     if (!pump())
         return;
     show_page({1, 31, 30});
-    m_label2->setText(QStringLiteral("1"));
+    set_label2(QStringLiteral("1"));
 }
 
 void Form1::line_up()
@@ -817,7 +796,7 @@ void Form1::line_up()
     const double t = top.value_or(0);
     show_page({t - 1, t + 9, t + 10});
     if (top && t > 1)
-        m_label2->setText(format_number(caption_value(caption).value_or(t) - 1));
+        set_label2(format_number(caption_value(caption).value_or(t) - 1));
 }
 
 void Form1::line_down()
@@ -830,7 +809,34 @@ void Form1::line_down()
     const double t = top.value_or(0);
     const PageWindow window = show_page({t + 1, t + 11, t + 10});
     if (top && t < double(window.count))
-        m_label2->setText(format_number(caption_value(caption).value_or(t) + 1));
+        set_label2(format_number(caption_value(caption).value_or(t) + 1));
+}
+
+// Label2's designed box runs under Text3, which hides what passes its left edge. A number
+// too long for the visible part takes room to the left, up to ▼, and then a smaller font:
+// every digit stays in sight.
+void Form1::set_label2(const QString &caption)
+{
+    m_label2->setText(caption);
+    const QRect designed = label2_rect();
+    const QFont font = gothic(11.25);
+    const int right = m_text3->geometry().left();
+    const int leftmost = m_command6->geometry().right() + 2;
+    const int needed = QFontMetrics(font).horizontalAdvance(caption) + 2 * m_label2->margin() + 2;
+    if (needed <= right - designed.left()) {
+        m_label2->setFont(font);
+        m_label2->setGeometry(designed);
+        return;
+    }
+    const int left = std::max(leftmost, right - needed);
+    m_label2->setGeometry(left, designed.top(), right - left, designed.height());
+    QFont smaller = font;
+    for (qreal size = font.pointSizeF(); size > 1; size -= 0.25) {
+        smaller.setPointSizeF(size);
+        if (QFontMetrics(smaller).horizontalAdvance(caption) + 2 * m_label2->margin() + 2 <= right - left)
+            break;
+    }
+    m_label2->setFont(smaller);
 }
 
 void Form1::go_to_line()
@@ -840,7 +846,7 @@ void Form1::go_to_line()
         return;
     const double n = leading_number(m_text3->text());
     show_page({n, n + 10, n + 10});
-    m_label2->setText(format_number(n));
+    set_label2(format_number(n));
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
@@ -887,24 +893,16 @@ void Form1::list1_click()
     if (!hit)
         return;
     const double k = double(hit->line);
-    m_label2->setText(QString::number(hit->line));
-    select_phrase(show_page({k, k + 10, k + 10, true}).text);
+    set_label2(QString::number(hit->line));
+    show_page({k, k + 10, k + 10, true});
 }
 
-void Form1::select_phrase(const QString &view_text)
+void Form1::select_in_view(const QString &view_text, const Selection &selection)
 {
-    QString unused_reason;
-    const std::optional<PhraseMatcher> matcher =
-        PhraseMatcher::make(m_text1->text(), m_search_menu.options(), &unused_reason);
-    if (!matcher)
-        return;
-    if (const std::optional<Selection> found = find_phrase(view_text, *matcher)) {
-        QTextCursor cursor(m_text2->document());
-        cursor.setPosition(int(box_position(view_text, found->start)));
-        cursor.setPosition(int(box_position(view_text, found->start + found->length)),
-                           QTextCursor::KeepAnchor);
-        m_text2->setTextCursor(cursor);
-    }
+    QTextCursor cursor(m_text2->document());
+    cursor.setPosition(int(box_position(view_text, selection.start)));
+    cursor.setPosition(int(box_position(view_text, selection.start + selection.length)), QTextCursor::KeepAnchor);
+    m_text2->setTextCursor(cursor);
 }
 
 void Form1::clear_view()
@@ -915,6 +913,20 @@ void Form1::clear_view()
 
 PageWindow Form1::show_page(const PageLines &lines)
 {
+    if (lines.jump) {
+        // The phrase's first occurrence selected; a hit line too long for the view is
+        // shown around it.
+        QString unused_reason;
+        const std::optional<PhraseMatcher> matcher =
+            PhraseMatcher::make(m_text1->text(), m_search_menu.options(), &unused_reason);
+        const JumpWindow jump =
+            read_jump_window(m_drives, shown_file_path(), qint64(lines.from), matcher ? &*matcher : nullptr);
+        show_view(jump.window.text);
+        m_page = lines;
+        if (jump.selection)
+            select_in_view(jump.window.text, *jump.selection);
+        return jump.window;
+    }
     // The file list's selection or the hit entry's file, whichever flglist names.
     const PageWindow window = read_window(m_drives, shown_file_path(), lines.from, lines.to, lines.stop);
     show_view(window.text);
@@ -930,10 +942,7 @@ void Form1::show_page_again()
 {
     if (m_closed || !m_page)
         return;
-    const PageLines lines = *m_page;
-    const PageWindow window = show_page(lines);
-    if (lines.jump)
-        select_phrase(window.text);
+    show_page(*m_page);
 }
 
 void Form1::show_view(const QString &view_text)
@@ -992,7 +1001,7 @@ void Form1::copy_hits()
     const QString entry = context_entry();
     if (entry.isEmpty())
         return;
-    QGuiApplication::clipboard()->setText(entry);
+    QGuiApplication::clipboard()->setText(shown_hit_entry(entry));
 }
 
 // ---- Pumping and asking ----

@@ -8,7 +8,7 @@
 //   command3_click                         -> search_file per position of File1
 //   first_page, line_up, line_down, go_to_line -> page_path, read_window, top_line,
 //                                             caption_value, leading_number, format_number
-//   list1_click                            -> parse_hit_entry, page_path, read_window, find_phrase
+//   list1_click                            -> parse_hit_entry, page_path, read_jump_window
 // and beyond the design, in the frame around it (WindowFrame):
 //   command1_click, command3_click         -> search_file_paced (a run that Esc stops),
 //                                             FolderWalk (subfolders), run_status texts
@@ -145,6 +145,8 @@ private:
     // when it is no valid regular expression.
     std::optional<PhraseMatcher> prepare_phrase(const QString &phrase);
     void tell_gave_up(const QString &name, qint64 line);
+    // "行が長すぎるため正規表現で検索できません: NAME の N 行目"
+    void tell_too_long(const QString &name, qint64 line);
     MessageAnswer ask(const MessageRequest &request);
     void enable_search_buttons(bool enabled);
     QString list1_selected_text() const;
@@ -164,8 +166,10 @@ private:
     void clear_view();
     // Shows the page on view again, read as the reads now go.
     void show_page_again();
-    // Selects the phrase's first occurrence in the view, as the jump does.
-    void select_phrase(const QString &view_text);
+    // Sets Label2's caption, fitting the whole number into sight.
+    void set_label2(const QString &caption);
+    // Selects `selection` of the view text shown.
+    void select_in_view(const QString &view_text, const Selection &selection);
 
     WindowFrame *m_frame = nullptr;   // owned: deleted with this window
     SearchMenu m_search_menu;

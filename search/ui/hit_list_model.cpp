@@ -13,7 +13,7 @@ HitListModel::HitListModel(QObject *parent) : QAbstractListModel(parent) {}
 void HitListModel::append(const QString &name, qint64 line)
 {
     if (m_runs.empty() || m_runs.back().name != name)
-        m_runs.push_back({count(), name});
+        m_runs.push_back({count(), name, shown_name(name)});
     m_lines.push_back(line);
     if (!m_commit_queued) {
         m_commit_queued = true;
@@ -32,14 +32,26 @@ void HitListModel::clear()
     endResetModel();
 }
 
+const HitListModel::Run &HitListModel::run_of(qsizetype row) const
+{
+    // The run that holds `row` is the last one starting at or before it.
+    const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), row,
+                                        [](qsizetype r, const Run &run) { return r < run.first; });
+    return *std::prev(after);
+}
+
 QString HitListModel::text_at(qsizetype row) const
 {
     if (row < 0 || row >= count())
         return {};
-    // The run that holds `row` is the last one starting at or before it.
-    const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), row,
-                                        [](qsizetype r, const Run &run) { return r < run.first; });
-    return make_hit_entry(std::prev(after)->name, m_lines[size_t(row)]);
+    return make_hit_entry(run_of(row).name, m_lines[size_t(row)]);
+}
+
+QString HitListModel::shown_text_at(qsizetype row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    return make_hit_entry(run_of(row).shown, m_lines[size_t(row)]);
 }
 
 qsizetype HitListModel::showable() const
@@ -97,7 +109,7 @@ QVariant HitListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_shown)
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return text_at(index.row());
+        return shown_text_at(index.row());
     return {};
 }
 

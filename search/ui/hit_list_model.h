@@ -25,8 +25,11 @@ public:
     // Entries held, shown or not yet.
     qsizetype count() const { return qsizetype(m_lines.size()); }
     void clear();
-    // The entry's text; empty for a row that does not exist.
+    // The entry's text, its file named by the held name (host_name.h) the jump reads back;
+    // empty for a row that does not exist.
     QString text_at(qsizetype row) const;
+    // The entry as the list shows it: the same with the name shown.
+    QString shown_text_at(qsizetype row) const;
 
     // Shows the entries appended since the last commit. Runs by itself when events next
     // run (paced, below); the window calls it before it asks a question.
@@ -45,8 +48,10 @@ public:
 private:
     struct Run {
         qsizetype first;   // row of the run's first entry
-        QString name;      // the file name of every entry of the run
+        QString name;      // the file name of every entry of the run, held
+        QString shown;     // the same name shown
     };
+    const Run &run_of(qsizetype row) const;   // row must exist
     std::vector<Run> m_runs;        // in row order; each run holds at least one entry
     std::vector<qint64> m_lines;    // one line number per entry
     void queued_commit();
