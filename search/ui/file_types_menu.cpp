@@ -35,20 +35,20 @@ QString documents_pattern()
     return names.join(u';');
 }
 
-struct Item {
+struct TypeItem {
     const char *object_name;
     const char16_t *caption;
     const char *setting;
 };
 
-const std::array<Item, 4> items{{
+const std::array<TypeItem, 4> type_items{{
     {"mnustandard", u"標準", "standard"},
     {"mnudocuments", u"文書ファイル", "documents"},
     {"mnuallfiles", u"すべてのファイル", "all"},
     {"mnupatterns", u"指定…", "patterns"},
 }};
 
-QSettings program_settings()
+QSettings settings_file()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vornilex"),
                      QStringLiteral("vornilex"));
@@ -76,7 +76,7 @@ std::optional<QString> pattern_of(const QString &setting)
     if (setting == u"all")
         return QStringLiteral("*");
     if (setting == u"patterns") {
-        const QString typed = normalized_patterns(program_settings().value(patterns_key).toString());
+        const QString typed = normalized_patterns(settings_file().value(patterns_key).toString());
         if (typed.isEmpty())
             return std::nullopt;
         return typed;
@@ -106,7 +106,7 @@ void apply(const QString &setting)
 QString remembered_setting()
 {
     QStringList names;
-    for (const Item &item : items)
+    for (const TypeItem &item : type_items)
         names.append(QLatin1String(item.setting));
     const QString setting = remembered_options().choice(types_key, names, names.first());
     // 指定… remembered without patterns (written by hand) makes no sense: the designed list.
@@ -149,7 +149,7 @@ FileTypesMenu build_file_types_menu(WindowFrame &frame, QWidget *owner, std::fun
     const QString remembered = remembered_setting();
     apply(remembered);
     label->setText(status_of(remembered, *pattern_of(remembered)));
-    for (const Item &item : items) {
+    for (const TypeItem &item : type_items) {
         const QString setting = QLatin1String(item.setting);
         auto *action = new QAction(QString::fromUtf16(item.caption), owner);
         action->setObjectName(QLatin1String(item.object_name));
@@ -161,14 +161,14 @@ FileTypesMenu build_file_types_menu(WindowFrame &frame, QWidget *owner, std::fun
             built.menu->addSeparator();
         QObject::connect(action, &QAction::triggered, owner, [setting, owner, label, built, chosen_now] {
             if (setting == u"patterns") {
-                QSettings settings = program_settings();
+                QSettings settings = settings_file();
                 const QString current = settings.value(patterns_key).toString();
                 const std::optional<QString> typed = question()(owner, current);
                 const QString patterns = typed ? normalized_patterns(*typed) : QString();
                 // Cancelled, or an empty line: nothing changes, the last choice stays checked.
                 if (patterns.isEmpty()) {
                     const QString before = remembered_setting();
-                    for (const Item &i : items)
+                    for (const TypeItem &i : type_items)
                         if (before == QLatin1String(i.setting))
                             for (QAction *a : built.items->actions())
                                 a->setChecked(a->objectName() == QLatin1String(i.object_name));
