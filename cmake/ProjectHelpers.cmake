@@ -47,9 +47,10 @@ function(add_qt_test name)
     if(PROJECT_SANITIZE)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     endif()
-    # Settings a window reads come from a folder of the test's own, never the user's.
+    # Settings a window reads, and the cache of documents' text, live in folders of the
+    # test's own, never the user's.
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config;XDG_CACHE_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-cache"
         TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 

@@ -27,7 +27,9 @@ ensure_packages() {
 # libicu-dev: the folding tests compare against its transliterators (tests only).
 # lld: the linker every build uses when present.
 # libpcre2-dev: Vornilex's regular expressions.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev lld libpcre2-dev)
+# libzip-dev, libpoppler-qt6-dev, zlib1g-dev: the document readers (zip containers, PDF, gzip).
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev lld libpcre2-dev
+                libzip-dev libpoppler-qt6-dev zlib1g-dev)
 # What bench/run sets our rows against (./test runs every row once): ripgrep, and cmp and
 # diff.
 BENCH_PACKAGES=(ripgrep diffutils)

@@ -14,10 +14,21 @@ fuzz_build() {
 }
 
 # fuzz_seeds SEEDS_FILE DIR: writes each input line of fuzz/seeds/<target>.txt (bytes in
-# printf's escapes; "#" lines are comments) as one file of DIR.
+# printf's escapes; "#" lines are comments) as one file of DIR. Binary seeds (documents)
+# are named instead, one path from the repository's root a line, in
+# fuzz/seeds/<target>.files, and copied.
 fuzz_seeds() {
     local file=$1 out=$2 line n=0
+    local list=${file%.txt}.files root
+    root=$(cd "$(dirname "$file")/../.." && pwd)
     rm -rf "$out" && mkdir -p "$out"
+    if [ -f "$list" ]; then
+        while IFS= read -r line || [ -n "$line" ]; do
+            case "$line" in ''|'#'*) continue ;; esac
+            n=$((n + 1))
+            cp "$root/$line" "$out/file-seed-$n"
+        done < "$list"
+    fi
     [ -f "$file" ] || return 0
     while IFS= read -r line || [ -n "$line" ]; do
         case "$line" in ''|'#'*) continue ;; esac

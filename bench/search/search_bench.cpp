@@ -107,7 +107,10 @@ int main(int argc, char **argv)
     if (mode == "folder") {
         const DriveMap drives = DriveMap::with_root(absolute(argv[2]));
         const QString folder = QStringLiteral("C:\\");
-        const QStringList names = list_files(drives, folder, QStringLiteral("*.txt;*.htm;*.doc;*.rtf"));
+        // BENCH_PATTERN lists other files: "*" for a corpus of documents.
+        const QString pattern = qEnvironmentVariableIsSet("BENCH_PATTERN") ? qEnvironmentVariable("BENCH_PATTERN")
+                                                                           : QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
+        const QStringList names = list_files(drives, folder, pattern);
         files = names.size();
         if (!decode_every_line) {
             const FolderOutcome outcome = search_folder(drives, folder, names, phrase,
@@ -150,7 +153,10 @@ int main(int argc, char **argv)
             return 1;
         const DriveMap drives = DriveMap::with_root(absolute(argv[2]));
         const QString folder = QStringLiteral("C:\\");
-        const QStringList names = list_files(drives, folder, QStringLiteral("*.txt;*.htm;*.doc;*.rtf"));
+        // BENCH_PATTERN lists other files: "*" for a corpus of documents.
+        const QString pattern = qEnvironmentVariableIsSet("BENCH_PATTERN") ? qEnvironmentVariable("BENCH_PATTERN")
+                                                                           : QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
+        const QStringList names = list_files(drives, folder, pattern);
         files = names.size();
         for (const QString &name : names) {
             const FoldedFileResult r = search_file(drives, folder, name, *matcher, [&](qint64 line) {

@@ -22,7 +22,7 @@ std::optional<QString> format_summary(const DriveMap &drives, const QString &pat
         format.line_ends = buffer.ends().settled() && buffer.ends().rule() == LineEndRule::Lf ? LineEndRule::Lf
                                                                                                : LineEndRule::CrLf;
     }
-    return encoding_name(format.encoding) + QStringLiteral(" · ") + line_end_name(format.line_ends);
+    return format_description(*file, format);
 }
 
 }  // namespace search

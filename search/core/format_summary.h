@@ -1,5 +1,6 @@
 #pragma once
-// How a file reads, in words for the user: "UTF-8 · LF", "Shift_JIS · CR LF".
+// How a file reads, in words for the user: "UTF-8 · LF", "Shift_JIS · CR LF"; a
+// document's kind, "PDF · 12 ページ" (format_description).
 #include "drive_map.h"
 #include <QString>
 #include <optional>

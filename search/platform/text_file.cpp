@@ -1,6 +1,9 @@
 #include "text_file.h"
 
+#include "document_file.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <cerrno>
@@ -38,11 +41,28 @@ std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &pa
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
         return std::nullopt;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A document is read as its text: the file itself closes here.
+    if (std::optional<documents::DocumentText> text = documents::open_document_text(fd, *host, st)) {
+        ::close(std::exchange(file.m_fd, text->fd));
+        file.m_document = text->info;
+        file.m_extracted = text->extracted;
+    } else if (binary_files_have_no_lines()) {
+        QByteArray head(detection_window, Qt::Uninitialized);
+        const qint64 n = file.read_at(0, head.data(), head.size());
+        head.truncate(std::max<qint64>(n, 0));
+        if (head.contains('\0')) {
+            const Encoding e = detect_format(head, n < detection_window).encoding;
+            file.m_binary = e != Encoding::Utf16LE && e != Encoding::Utf16BE;
+        }
+    }
     return file;
 }
 
 TextFile::TextFile(TextFile &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
+      m_document(std::move(other.m_document)),
+      m_extracted(other.m_extracted),
+      m_binary(other.m_binary),
       m_before_read(std::move(other.m_before_read)),
       m_bytes_read(other.m_bytes_read),
       m_stopped(other.m_stopped)
@@ -55,6 +75,9 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_document = std::move(other.m_document);
+        m_extracted = other.m_extracted;
+        m_binary = other.m_binary;
         m_before_read = std::move(other.m_before_read);
         m_bytes_read = other.m_bytes_read;
         m_stopped = other.m_stopped;
@@ -75,7 +98,7 @@ TextFile::~TextFile()
 
 qint64 TextFile::read(char *buffer, qint64 size)
 {
-    if (m_fd < 0 || size <= 0 || m_stopped)
+    if (m_fd < 0 || size <= 0 || m_stopped || m_binary)
         return 0;
     if (m_before_read && !m_before_read()) {
         m_stopped = true;
@@ -98,7 +121,7 @@ qint64 TextFile::read(char *buffer, qint64 size)
 
 qint64 TextFile::read_at(qint64 offset, char *buffer, qint64 size) const
 {
-    if (m_fd < 0 || size <= 0)
+    if (m_fd < 0 || size <= 0 || m_binary)
         return 0;
     qint64 total = 0;
     while (total < size) {
@@ -161,6 +184,9 @@ std::optional<Encoding> encoding_after_ascii(const TextFile &file)
 
 TextFormat read_format(const TextFile &file)
 {
+    // A document's lines were decoded once, when they were read from it.
+    if (file.extracted_text())
+        return TextFormat{Encoding::Utf8, 0, LineEndRule::Lf};
     // The detection window is read apart from the sequential reading: the first read of
     // a search or a view then stays as it was, and only this window is read twice. Its
     // first few KiB settle most files; the rest is read only when they do not.
@@ -201,6 +227,32 @@ TextFormat read_format(const TextFile &file)
         }
     }
     return window_format;
+}
+
+QString format_description(const TextFile &file, const TextFormat &format)
+{
+    if (file.binary())
+        return QStringLiteral("バイナリファイル");
+    const QString text = encoding_name(format.encoding) + QStringLiteral(" · ") + line_end_name(format.line_ends);
+    if (!file.document())
+        return text;
+    if (!file.extracted_text())
+        return QStringLiteral("gzip · ") + text;
+    return documents::describe(*file.document());
+}
+
+namespace {
+std::atomic<bool> binary_have_no_lines{false};
+}
+
+void set_binary_files_have_no_lines(bool on)
+{
+    binary_have_no_lines.store(on, std::memory_order_relaxed);
+}
+
+bool binary_files_have_no_lines()
+{
+    return binary_have_no_lines.load(std::memory_order_relaxed);
 }
 
 bool delete_file(const DriveMap &drives, const QString &path)

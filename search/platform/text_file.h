@@ -1,5 +1,9 @@
 #pragma once
-// Opening a text file for reading, and deleting one file.
+// Opening a text file for reading, and deleting one file. A document (RTF, Word, Office
+// Open XML, OpenDocument, EPUB, PDF) opens as the text of its lines, UTF-8 with LF line
+// ends, and a gzip file as its inflated bytes: every reader of a TextFile reads them as
+// it reads any file.
+#include "document_reader.h"
 #include "drive_map.h"
 #include "text_format.h"
 #include <QString>
@@ -38,9 +42,19 @@ public:
     // The bytes that read() has handed out so far.
     qint64 bytes_read() const { return m_bytes_read; }
 
+    // What the document this file is was found to be; nothing for a text file.
+    const std::optional<documents::DocumentInfo> &document() const { return m_document; }
+    // True when the bytes read are a document's extracted lines: UTF-8, LF line ends.
+    bool extracted_text() const { return m_extracted; }
+    // True when the file is binary (set_binary_files_have_no_lines): it reads as empty.
+    bool binary() const { return m_binary; }
+
 private:
     explicit TextFile(int fd) : m_fd(fd) {}
-    int m_fd = -1;   // owned descriptor; -1 once moved from
+    int m_fd = -1;   // owned descriptor (the file's, or its document text's); -1 once moved from
+    std::optional<documents::DocumentInfo> m_document;
+    bool m_extracted = false;
+    bool m_binary = false;
     std::function<bool()> m_before_read;   // empty: every read goes ahead
     qint64 m_bytes_read = 0;               // the sum of read()'s counts
     bool m_stopped = false;                // m_before_read said stop: reads give 0
@@ -50,6 +64,19 @@ private:
 // first bytes; the sequential reading stays where it is. A file whose start cannot be
 // read reads as designed.
 TextFormat read_format(const TextFile &file);
+
+// What the status bar and File1's tooltip say of `file` when it is a document: its kind,
+// "PDF · 12 ページ", "Word 文書", "RTF · Shift_JIS"; for a gzip file of text "gzip · "
+// before how its text reads. `format` is how the file reads (read_format, its line ends
+// settled). A binary file is "バイナリファイル".
+QString format_description(const TextFile &file, const TextFormat &format);
+
+// Whether a binary file has no lines: a file that is no document and whose first
+// detection_window bytes hold a zero byte, and do not read as UTF-16 (text_format.h). Off
+// at first: every file reads as text, as designed. One choice for the whole program, as
+// the menu ファイルの種類 sets it.
+void set_binary_files_have_no_lines(bool on);
+bool binary_files_have_no_lines();
 
 // Deletes the one file `path` names: a regular file, or a symbolic link itself (never
 // its target); never a folder or anything else. True when it was removed.

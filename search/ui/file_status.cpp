@@ -14,8 +14,11 @@ QString shown_file_status(const DriveMap &drives, const QString &path, const QSt
         return {};
     // Read as the view reads it: its first bytes, or the user's choice, decide.
     const TextFormat format = read_format(*file);
-    return file_status_text(shown_name(name), encoding_name(format.encoding) + QStringLiteral(" · ")
-                                      + line_end_name(format.line_ends));
+    QString how = format_description(*file, format);
+    // A document read only in part, or not at all, says so.
+    if (file->document() && file->document()->status != documents::ReadStatus::Complete)
+        how += QStringLiteral(" · ") + documents::status_note(file->document()->status);
+    return file_status_text(shown_name(name), how);
 }
 
 }  // namespace search

@@ -6,9 +6,10 @@
 
 namespace search {
 
-// "memo.txt · Shift_JIS · CR LF"; empty when the file cannot be opened. `name` is the
-// held name (or path below Dir1's folder) the lists give, shown here; `path` the file's
-// path in the drive-letter model.
+// "memo.txt · Shift_JIS · CR LF", "a.pdf · PDF · 12 ページ", "b.docx · Word 文書 ·
+// 暗号化されています"; empty when the file cannot be opened. `name` is the held name (or
+// path below Dir1's folder) the lists give, shown here; `path` the file's path in the
+// drive-letter model.
 QString shown_file_status(const DriveMap &drives, const QString &path, const QString &name);
 
 }  // namespace search

@@ -52,7 +52,6 @@ namespace search {
 
 namespace {
 
-const QString file_pattern = QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
 const QString program_title = QStringLiteral("Vornilex");
 const QString subfolders_key = QStringLiteral("search/subfolders");
 
@@ -178,6 +177,9 @@ void Form1::build_menus()
             [](bool on) { remember_flag(subfolders_key, on); });
     connect(m_search_menu.mnustop, &QAction::triggered, this, &Form1::stop_search);
     m_encoding_menu = build_encoding_menu(*m_frame, this, [this] { show_page_again(); });
+    m_file_types_menu = build_file_types_menu(*m_frame, this, [this](const QString &pattern) {
+        m_file1->set_pattern(pattern);
+    });
 }
 
 void Form1::build_list1_menu()
@@ -273,7 +275,7 @@ void Form1::build_controls()
     named(m_drive1, "Drive1", QStringLiteral("ドライブ"), twips_rect(240, 120, 1695, 300));
     // Listed with the load's pattern at once: the start folder is read once, not first
     // for every file and again at the load.
-    m_file1 = new FileList(m_drives, start, this, file_pattern);
+    m_file1 = new FileList(m_drives, start, this, remembered_file_pattern());
     named(m_file1, "File1", QStringLiteral("ファイル一覧"), twips_rect(240, 1920, 1695, 2250));
     new FormatTip(m_file1, m_drives);
     m_dir1 = new DirList(m_drives, start, this);
@@ -349,8 +351,8 @@ void Form1::start_up()
 {
     const QPointer<Form1> self(this);
     // File1 was built with this pattern and has read its folder with it since.
-    if (m_file1->pattern() != file_pattern)
-        m_file1->set_pattern(file_pattern);
+    if (m_file1->pattern() != remembered_file_pattern())
+        m_file1->set_pattern(remembered_file_pattern());
     const StartFolders starts = start_folders(m_program_folder);
     // Opening the folder runs the folder change, and with it the first page, in here.
     m_dir1->set_path(starts.directory_list);

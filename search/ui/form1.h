@@ -25,6 +25,7 @@
 #include "message_box.h"
 #include "page_view.h"
 #include "encoding_menu.h"
+#include "file_types_menu.h"
 #include "search_menu.h"
 #include "start_path.h"
 
@@ -181,6 +182,7 @@ private:
     qint64 m_pause_ms = 16;               // a search pauses for events at most this often
     QElapsedTimer m_since_progress;       // since the status bar last showed progress
     EncodingMenu m_encoding_menu;
+    FileTypesMenu m_file_types_menu;
 
     DriveMap m_drives;
     QString m_program_folder;

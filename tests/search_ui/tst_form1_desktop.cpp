@@ -124,11 +124,13 @@ void TstForm1Desktop::frame_around_designed_client_area()
     QCOMPARE(frame->height(), menu_height + 383 + frame->status_bar()->height());
 
     // The menu 検索: サブフォルダも検索 off at first, 検索を中止 only while a run goes on.
-    // The menus left to right: 検索, then 文字コード (how files read).
+    // The menus left to right: 検索, 文字コード (how files read), ファイルの種類 (which
+    // files are listed).
     const QList<QAction *> menus = frame->menu_bar()->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->text(), u"検索"_s);
     QCOMPARE(menus[1]->text(), u"文字コード"_s);
+    QCOMPARE(menus[2]->text(), u"ファイルの種類"_s);
     QStringList items;
     for (QAction *item : menus[0]->menu()->actions())
         if (!item->isSeparator())

@@ -1,0 +1,29 @@
+#pragma once
+// Windows code pages by number, as RTF and Word name them, to Qt's decoders.
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+#include <memory>
+
+namespace documents {
+
+// The code page of an RTF font character set (\fcharset), or 0 when it names none.
+int code_page_of_charset(int charset);
+
+// The name a user knows code page `code_page` by: "Shift_JIS" for 932.
+QString code_page_name(int code_page);
+
+// Decodes bytes in one code page; a byte that is no character becomes U+FFFD. One
+// decoder per code page is made on first use and kept.
+class CodePageDecoder {
+public:
+    explicit CodePageDecoder(int code_page);
+    QString decode(QByteArrayView bytes);
+    int code_page() const { return m_code_page; }
+
+private:
+    int m_code_page;
+    std::unique_ptr<QStringDecoder> m_decoder;   // none: the code page is unknown, read as Windows-1252
+};
+
+}  // namespace documents

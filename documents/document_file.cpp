@@ -1,0 +1,142 @@
+#include "document_file.h"
+
+#include "gzip_reader.h"
+#include "text_cache.h"
+
+#include <cerrno>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace documents {
+
+namespace file_detail {
+
+// A file mapped for reading; unmapped by the destructor.
+class Mapping {
+public:
+    Mapping(int fd, qint64 size)
+    {
+        if (size <= 0)
+            return;
+        void *p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED)
+            return;
+        ::madvise(p, size_t(size), MADV_SEQUENTIAL);
+        m_data = static_cast<const char *>(p);
+        m_size = size;
+    }
+    ~Mapping()
+    {
+        if (m_data)
+            ::munmap(const_cast<char *>(m_data), size_t(m_size));
+    }
+    Mapping(const Mapping &) = delete;
+    Mapping &operator=(const Mapping &) = delete;
+    bool ok() const { return m_data != nullptr; }
+    QByteArrayView bytes() const { return {m_data, qsizetype(m_size)}; }
+
+private:
+    const char *m_data = nullptr;
+    qint64 m_size = 0;
+};
+
+QByteArray head_of(int fd)
+{
+    QByteArray head(sniffed_bytes, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::pread(fd, head.data() + got, size_t(head.size() - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    head.truncate(got);
+    return head;
+}
+
+// Reads the document `bytes` hold into `entry`; the gzip layer is taken off first.
+// Returns whether the text is extracted lines (true) or inflated bytes read as a file.
+bool read_into(QByteArrayView bytes, Kind kind, CacheEntryWriter &entry, DocumentInfo &info)
+{
+    if (kind == Kind::Gzip) {
+        // Inflated into memory of its own, then read as any file by its first bytes.
+        const int inflated = ::memfd_create("vornilex-gzip", MFD_CLOEXEC);
+        if (inflated < 0) {
+            info.format = Format::Gzip;
+            info.status = ReadStatus::Damaged;
+            return false;
+        }
+        qint64 size = 0;
+        const InflateResult result = inflate_gzip(bytes, [&](QByteArrayView chunk) {
+            const char *p = chunk.data();
+            qsizetype left = chunk.size();
+            while (left > 0) {
+                const ssize_t n = ::write(inflated, p, size_t(left));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                p += n;
+                left -= n;
+                size += n;
+            }
+            return true;
+        }, max_text_bytes);
+        ReadStatus status = result == InflateResult::Complete ? ReadStatus::Complete
+                            : result == InflateResult::OverLimit ? ReadStatus::Truncated
+                                                                 : ReadStatus::Damaged;
+        bool extracted = false;
+        {
+            const Mapping mapped(inflated, size);
+            const QByteArrayView inner = mapped.bytes();
+            const Kind inner_kind = sniff_kind(inner.first(std::min(inner.size(), sniffed_bytes)));
+            if (inner_kind == Kind::Text || inner_kind == Kind::Gzip || !mapped.ok()) {
+                // Text (or a gzip file inside a gzip file, which stays bytes): handed on as is.
+                entry.write(inner);
+                info.format = Format::Gzip;
+            } else {
+                LineWriter out([&](QByteArrayView chunk) { return entry.write(chunk); });
+                info = read_document(inner_kind, inner, out);
+                extracted = true;
+                if (status != ReadStatus::Complete && info.status == ReadStatus::Complete)
+                    info.status = status;
+                status = info.status;
+            }
+        }
+        ::close(inflated);
+        info.gzip = true;
+        info.status = status;
+        return extracted;
+    }
+    LineWriter out([&](QByteArrayView chunk) { return entry.write(chunk); });
+    info = read_document(kind, bytes, out);
+    return true;
+}
+
+}  // namespace file_detail
+
+std::optional<DocumentText> open_document_text(int fd, const QByteArray &path, const struct stat &st)
+{
+    const Kind kind = sniff_kind(file_detail::head_of(fd));
+    if (kind == Kind::Text)
+        return std::nullopt;
+    const FileIdentity identity = FileIdentity::of(path, st);
+    if (std::optional<CachedText> cached = find_cached(identity))
+        return DocumentText{cached->fd, cached->extracted, cached->info};
+    const file_detail::Mapping mapped(fd, st.st_size);
+    CacheEntryWriter entry(identity);
+    DocumentInfo info;
+    bool extracted = true;
+    if (mapped.ok())
+        extracted = file_detail::read_into(mapped.bytes(), kind, entry, info);
+    else
+        info.status = ReadStatus::Damaged;
+    const int text = entry.commit(extracted, info);
+    if (text < 0)
+        return std::nullopt;
+    return DocumentText{text, extracted, info};
+}
+
+}  // namespace documents

@@ -1,0 +1,137 @@
+#include "line_writer.h"
+
+namespace documents {
+
+namespace {
+constexpr qsizetype flush_size = 1 << 20;
+}
+
+LineWriter::LineWriter(std::function<bool(QByteArrayView)> write, qint64 limit)
+    : m_write(std::move(write)), m_limit(limit), m_encoder(QStringEncoder::Utf8)
+{
+}
+
+LineWriter::~LineWriter()
+{
+    finish();
+}
+
+void LineWriter::put(QByteArrayView utf8)
+{
+    if (m_full || utf8.isEmpty())
+        return;
+    if (m_written + utf8.size() > m_limit) {
+        // Cut at a character's start, so that what is kept is valid UTF-8.
+        qsizetype keep = qsizetype(m_limit - m_written);
+        while (keep > 0 && (uchar(utf8[keep]) & 0xC0) == 0x80)
+            --keep;
+        m_buffer.append(utf8.first(keep));
+        m_written += keep;
+        m_full = true;
+        m_truncated = true;
+        return;
+    }
+    m_buffer.append(utf8);
+    m_written += utf8.size();
+    if (m_buffer.size() >= flush_size)
+        flush();
+}
+
+void LineWriter::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_write && !m_write(m_buffer))
+        m_full = true;
+    m_buffer.clear();
+}
+
+void LineWriter::put_pending()
+{
+    if (m_line_empty) {
+        m_pending_space = false;   // a line never starts with a blank, but may with cells
+    }
+    if (m_pending_tabs > 0) {
+        put(QByteArray(m_pending_tabs, '\t'));
+        m_pending_tabs = 0;
+        m_pending_space = false;
+    } else if (m_pending_space) {
+        put(" ");
+        m_pending_space = false;
+    }
+}
+
+void LineWriter::append(QStringView text)
+{
+    qsizetype start = 0;
+    auto write_run = [&](qsizetype end) {
+        if (end > start) {
+            put_pending();
+            const QByteArray utf8 = m_encoder.encode(text.sliced(start, end - start));
+            put(utf8);
+            m_line_empty = false;
+        }
+    };
+    for (qsizetype i = 0; i < text.size() && !m_full; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n' && m_after_cr) {
+            // The LF of a CR LF whose CR ended the line already.
+            m_after_cr = false;
+            start = i + 1;
+            continue;
+        }
+        m_after_cr = c == u'\r';
+        if (c == u'\r' || c == u'\n' || c == u'\u2028' || c == u'\u2029') {
+            write_run(i);
+            end_line();
+            m_after_cr = c == u'\r';
+            start = i + 1;
+        } else if (c == 0) {
+            write_run(i);
+            start = i + 1;
+        }
+    }
+    if (!m_full)
+        write_run(text.size());
+}
+
+void LineWriter::end_line()
+{
+    m_pending_tabs = 0;
+    m_pending_space = false;
+    m_after_cr = false;
+    put("\n");
+    m_line_empty = true;
+}
+
+void LineWriter::end_nonempty_line()
+{
+    if (!m_line_empty)
+        end_line();
+    m_pending_tabs = 0;
+    m_pending_space = false;
+}
+
+void LineWriter::end_cell()
+{
+    if (m_pending_tabs < 1 << 20)
+        ++m_pending_tabs;
+}
+
+void LineWriter::soft_space()
+{
+    if (!m_line_empty)
+        m_pending_space = true;
+}
+
+void LineWriter::finish()
+{
+    if (m_finished)
+        return;
+    if (!m_line_empty)
+        end_line();
+    flush();
+    m_finished = true;
+}
+
+}  // namespace documents

@@ -1,0 +1,75 @@
+#pragma once
+// The lines a document reader finds, written out as UTF-8 with an LF after every line:
+// the form a decoded text file's lines take once read, so that extracted text reads back
+// exactly as a UTF-8 LF text file does.
+//
+// A reader appends the text of the current line piece by piece and ends lines; a table
+// cell's end and a collapsible blank are held back and written only when more text
+// follows on the same line, so a row never ends in tabs and a line never in a blank.
+// Line breaks inside appended text (CR LF, CR, LF, U+2028, U+2029) end lines too; U+0000
+// is dropped. Memory stays bounded whatever the line length: the text goes out in chunks.
+#include <QByteArray>
+#include <QStringEncoder>
+#include <QStringView>
+#include <functional>
+
+namespace documents {
+
+// At most this much text (UTF-8 bytes, line ends included) is taken from one document.
+inline constexpr qint64 max_text_bytes = qint64(256) << 20;
+
+class LineWriter {
+public:
+    // `write` receives the UTF-8 bytes in chunks, in order; it answers false when it can
+    // take no more (a full disk), which stops the writer as the limit does.
+    explicit LineWriter(std::function<bool(QByteArrayView)> write, qint64 limit = max_text_bytes);
+    ~LineWriter();
+    LineWriter(const LineWriter &) = delete;
+    LineWriter &operator=(const LineWriter &) = delete;
+
+    void append(QStringView text);
+    void append(QChar c) { append(QStringView(&c, 1)); }
+    // Ends the current line (an empty line too).
+    void end_line();
+    // Ends the current line unless it is empty.
+    void end_nonempty_line();
+    // A cell ended: a tab goes before the next text of this line.
+    void end_cell();
+    // A blank that collapses: one space before the next text of this line, none at the
+    // start or end of a line.
+    void soft_space();
+    // Whether the current line has text written to it.
+    bool line_empty() const { return m_line_empty; }
+
+    // True once the limit was reached or `write` refused: the reader should stop; what
+    // was written stays.
+    bool full() const { return m_full; }
+    // True when the limit (not `write`) stopped the writer.
+    bool truncated() const { return m_truncated; }
+    // Ends an unfinished last line and hands out what is buffered. Called by the
+    // destructor too.
+    void finish();
+    // UTF-8 bytes handed out so far, or buffered.
+    qint64 written() const { return m_written; }
+    qint64 limit() const { return m_limit; }
+
+private:
+    void put(QByteArrayView utf8);
+    void flush();
+    void put_pending();
+
+    std::function<bool(QByteArrayView)> m_write;
+    qint64 m_limit;
+    qint64 m_written = 0;        // bytes accepted, within m_limit
+    QByteArray m_buffer;         // accepted bytes not yet handed to m_write
+    QStringEncoder m_encoder;    // stateful: a surrogate pair split between appends joins
+    int m_pending_tabs = 0;      // cells ended on this line since its last text
+    bool m_pending_space = false;
+    bool m_line_empty = true;
+    bool m_after_cr = false;     // the last appended character was a CR (CR LF is one break)
+    bool m_full = false;
+    bool m_truncated = false;
+    bool m_finished = false;
+};
+
+}  // namespace documents

@@ -1,0 +1,228 @@
+#include "xml_text.h"
+
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace documents {
+
+namespace xml_detail {
+
+bool is_blank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+}  // namespace xml_detail
+
+XmlTextReader::XmlTextReader(const XmlRules &rules, LineWriter &out)
+    : m_rules(rules), m_out(out), m_xml(std::make_unique<QXmlStreamReader>())
+{
+    // QXmlStreamReader reads no external entity and no external DTD. The bound on how far
+    // one internal entity may expand is made tighter than Qt's default.
+    m_xml->setEntityExpansionLimit(1024);
+    m_xml->setNamespaceProcessing(false);
+}
+
+XmlTextReader::~XmlTextReader() = default;
+
+Role XmlTextReader::role_of(QStringView qualified) const
+{
+    const qsizetype colon = qualified.indexOf(u':');
+    const QStringView name = colon >= 0 ? qualified.sliced(colon + 1) : qualified;
+    for (const auto &[n, role] : m_rules.roles)
+        if (name == n)
+            return role;
+    return Role::None;
+}
+
+bool XmlTextReader::reading_text() const
+{
+    return m_skipping == 0 && (m_text_depth > 0 || (m_rules.text_anywhere && m_root_depth > 0));
+}
+
+void XmlTextReader::characters(QStringView text)
+{
+    if (!reading_text())
+        return;
+    if (!m_rules.collapse_blanks || m_pre_depth > 0) {
+        m_out.append(text);
+        return;
+    }
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (xml_detail::is_blank(text[i])) {
+            while (i < n && xml_detail::is_blank(text[i]))
+                ++i;
+            m_out.soft_space();
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && !xml_detail::is_blank(text[i]))
+            ++i;
+        m_out.append(text.sliced(start, i - start));
+    }
+}
+
+void XmlTextReader::run()
+{
+    QXmlStreamReader &xml = *m_xml;
+    while (!m_out.full()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        switch (token) {
+        case QXmlStreamReader::StartElement: {
+            const Role role = m_skipping > 0 ? Role::Skip : role_of(xml.qualifiedName());
+            m_open.push_back(role);
+            if (m_skipping > 0 || role == Role::Skip) {
+                ++m_skipping;
+                break;
+            }
+            switch (role) {
+            case Role::Root: ++m_root_depth; break;
+            case Role::Text: ++m_text_depth; break;
+            case Role::Pre: ++m_pre_depth; [[fallthrough]];
+            case Role::Block:
+            case Role::Paragraph:
+                if (m_cell_depth == 0)
+                    m_out.end_nonempty_line();
+                else
+                    m_out.soft_space();
+                break;
+            case Role::Row:
+                m_out.end_nonempty_line();
+                break;
+            case Role::Cell:
+                if (m_cell_depth++ == 0) {
+                    bool ok = false;
+                    const int repeated = xml.attributes().value(QStringLiteral("table:number-columns-repeated")).toInt(&ok);
+                    m_cell_repeat = ok ? std::clamp(repeated, 1, 16384) : 1;
+                }
+                break;
+            case Role::Break: {
+                const QStringView type = xml.attributes().value(QStringLiteral("w:type"));
+                if (type.isEmpty() || type == u"textWrapping")
+                    m_out.end_line();
+                break;
+            }
+            case Role::Tab:
+                if (m_skipping == 0)
+                    m_out.append(u'\t');
+                break;
+            case Role::Space: {
+                bool ok = false;
+                const int count = xml.attributes().value(QStringLiteral("text:c")).toInt(&ok);
+                m_out.append(QString(ok ? std::clamp(count, 1, 1000) : 1, u' '));
+                break;
+            }
+            default: break;
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            if (m_open.empty())
+                break;
+            const Role role = m_open.back();
+            m_open.pop_back();
+            if (m_skipping > 0) {
+                --m_skipping;
+                break;
+            }
+            switch (role) {
+            case Role::Root: --m_root_depth; break;
+            case Role::Text: --m_text_depth; break;
+            case Role::Paragraph:
+                if (m_cell_depth > 0)
+                    m_out.soft_space();
+                else
+                    m_out.end_line();
+                break;
+            case Role::Pre: --m_pre_depth; [[fallthrough]];
+            case Role::Block:
+                if (m_cell_depth > 0)
+                    m_out.soft_space();
+                else
+                    m_out.end_nonempty_line();
+                break;
+            case Role::Row:
+                if (m_cell_depth > 0)
+                    m_out.soft_space();   // a table inside a cell: its rows stay in the cell
+                else
+                    m_out.end_nonempty_line();
+                break;
+            case Role::Cell:
+                --m_cell_depth;
+                // A cell repeated (OpenDocument) stands for as many cells.
+                if (m_cell_depth == 0)
+                    for (int i = 0; i < m_cell_repeat; ++i)
+                        m_out.end_cell();
+                break;
+            default: break;
+            }
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            characters(xml.text());
+            break;
+        case QXmlStreamReader::EntityReference:
+            // An entity declared in a DTD that is never read: the common HTML ones are
+            // known by name.
+            if (reading_text())
+                m_out.append(html_entity(xml.name()));
+            break;
+        case QXmlStreamReader::Invalid:
+            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                m_failed = true;
+            return;
+        case QXmlStreamReader::EndDocument:
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+bool XmlTextReader::feed(QByteArrayView bytes)
+{
+    if (m_failed || m_out.full())
+        return false;
+    m_xml->addData(QByteArray(bytes.data(), bytes.size()));
+    run();
+    return !m_failed && !m_out.full();
+}
+
+XmlResult XmlTextReader::finish()
+{
+    if (m_out.full())
+        return XmlResult::Stopped;
+    if (m_failed || m_xml->hasError() || !m_xml->atEnd())
+        return XmlResult::Malformed;
+    return XmlResult::Complete;
+}
+
+XmlResult read_xml_text(QByteArrayView xml, const XmlRules &rules, LineWriter &out)
+{
+    XmlTextReader reader(rules, out);
+    reader.feed(xml);
+    return reader.finish();
+}
+
+QString html_entity(QStringView name)
+{
+    static const struct { const char *name; char16_t c; } entities[] = {
+        {"nbsp", u'\u00A0'}, {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'},
+        {"apos", u'\''}, {"copy", u'\u00A9'}, {"reg", u'\u00AE'}, {"trade", u'\u2122'},
+        {"mdash", u'\u2014'}, {"ndash", u'\u2013'}, {"hellip", u'\u2026'},
+        {"lsquo", u'\u2018'}, {"rsquo", u'\u2019'}, {"ldquo", u'\u201C'}, {"rdquo", u'\u201D'},
+        {"laquo", u'\u00AB'}, {"raquo", u'\u00BB'}, {"middot", u'\u00B7'}, {"bull", u'\u2022'},
+        {"times", u'\u00D7'}, {"divide", u'\u00F7'}, {"yen", u'\u00A5'}, {"ensp", u'\u2002'},
+        {"emsp", u'\u2003'}, {"thinsp", u'\u2009'}, {"shy", u'\u00AD'}, {"deg", u'\u00B0'},
+        {"sect", u'\u00A7'}, {"para", u'\u00B6'},
+    };
+    for (const auto &e : entities)
+        if (name == QLatin1StringView(e.name))
+            return QString(QChar(e.c));
+    return {};
+}
+
+}  // namespace documents

@@ -1,0 +1,93 @@
+#include "zip_archive.h"
+
+#include <zip.h>
+
+#include <memory>
+
+namespace documents {
+
+std::optional<ZipArchive> ZipArchive::open(QByteArrayView bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        return std::nullopt;
+    }
+    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    zip_error_fini(&error);
+    if (!archive) {
+        zip_source_free(source);
+        return std::nullopt;
+    }
+    return ZipArchive(archive);
+}
+
+ZipArchive::ZipArchive(ZipArchive &&other) noexcept : m_zip(std::exchange(other.m_zip, nullptr)) {}
+
+ZipArchive::~ZipArchive()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+qint64 ZipArchive::member_count() const
+{
+    return zip_get_num_entries(m_zip, 0);
+}
+
+bool ZipArchive::has(const QString &name) const
+{
+    return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
+}
+
+ZipArchive::Read ZipArchive::read(const QString &name, const std::function<bool(QByteArrayView)> &chunk,
+                                  qint64 &budget) const
+{
+    const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), 0);
+    if (index < 0)
+        return Read::Missing;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
+        return Read::Damaged;
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        return Read::Encrypted;
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> file(zip_fopen_index(m_zip, zip_uint64_t(index), 0),
+                                                                 zip_fclose);
+    if (!file)
+        return Read::Damaged;
+    constexpr qsizetype chunk_size = 256 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[chunk_size]);
+    for (;;) {
+        if (budget <= 0)
+            return Read::OverBudget;
+        const zip_int64_t n = zip_fread(file.get(), buffer.get(), zip_uint64_t(std::min<qint64>(chunk_size, budget)));
+        if (n < 0)
+            return Read::Damaged;
+        if (n == 0)
+            return Read::Complete;
+        budget -= n;
+        if (!chunk(QByteArrayView(buffer.get(), qsizetype(n))))
+            return Read::Stopped;
+    }
+}
+
+std::optional<QByteArray> ZipArchive::read_all(const QString &name, qint64 max, qint64 &budget, Read *how) const
+{
+    QByteArray all;
+    const Read result = read(name, [&](QByteArrayView bytes) {
+        if (all.size() + bytes.size() > max)
+            return false;
+        all.append(bytes);
+        return true;
+    }, budget);
+    if (how)
+        *how = result;
+    if (result != Read::Complete)
+        return std::nullopt;
+    return all;
+}
+
+}  // namespace documents
