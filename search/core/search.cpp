@@ -358,19 +358,4 @@ FileSearchResult search_file(const DriveMap &drives, const QString &folder, cons
     return search_text_file(*file, phrase, on_hit, {LineTest::Shortcut, 0, read_format(*file)});
 }
 
-FolderOutcome search_folder(const DriveMap &drives, const QString &folder, const QStringList &names,
-                            const QString &phrase, const FolderSink &on_hit)
-{
-    if (phrase.isEmpty())
-        return FolderOutcome::NoPhrase;
-    bool any_hit = false;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        search_file(drives, folder, names.at(i), phrase, [&](qint64 line) {
-            any_hit = true;
-            on_hit(i, line);
-        });
-    }
-    return names.isEmpty() || any_hit ? FolderOutcome::Finished : FolderOutcome::NothingFound;
-}
-
 }  // namespace search

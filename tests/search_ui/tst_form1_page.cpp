@@ -1,5 +1,6 @@
 // The page view (File1's first page, ▲, ▼, Enter in Text3) and the jump from List1.
 #include "form1_fixture.h"
+#include "window_frame.h"
 
 using namespace fixture;
 using namespace Qt::StringLiterals;
@@ -42,7 +43,7 @@ private slots:
     void jump();
     void jump_by_arrow_key();
     void jump_then_moves_and_back_to_file_list();
-    void jump_follows_folder_shown();
+    void jump_keeps_folder_found_in();
 };
 
 void TstForm1Page::first_page_data()
@@ -375,10 +376,13 @@ void TstForm1Page::jump_then_moves_and_back_to_file_list()
     QCOMPARE(w.text2()->toPlainText(), QString());
 }
 
-void TstForm1Page::jump_follows_folder_shown()
+// An entry keeps the folder it was found in: a later folder change, even to a folder with
+// a file of the same name, leaves the jump, ▲ ▼ and the line box in the file that was
+// searched. A file gone since shows nothing, as the jump shows a deleted file.
+void TstForm1Page::jump_keeps_folder_found_in()
 {
     Window w;
-    w.write(u"work/f.txt"_s, "one\r\nhit\r\n");
+    w.write(u"work/f.txt"_s, "one\r\nhit\r\nthree\r\n");
     w.write(u"work/other/f.txt"_s, "other one\r\nother two\r\nother three\r\n");
     w.write(u"work/else/g.txt"_s, "g\r\n");
     w.open();
@@ -386,18 +390,24 @@ void TstForm1Page::jump_follows_folder_shown()
     w.text1()->setText(u"hit"_s);
     QTest::mouseClick(w.button("Command1"), Qt::LeftButton);
 
-    // Entries carry no folder: the one shown now holds another f.txt.
     QVERIFY(w.dir1()->set_path(u"C:\\work\\other"_s));
     click_row(w, 0);
-    QCOMPARE(w.text2()->toPlainText(), shown({u"other two"_s, u"other three"_s}));
+    QCOMPARE(w.text2()->toPlainText(), shown({u"hit"_s, u"three"_s}));
+    QCOMPARE(w.text2()->textCursor().selectedText(), u"hit"_s);
+    QVERIFY(w.form->frame()->status_text().startsWith(u"f.txt · "_s));
     QTest::mouseClick(w.button("Command5"), Qt::LeftButton);
-    QCOMPARE(w.text2()->toPlainText(), shown({u"other one"_s, u"other two"_s, u"other three"_s}));
+    QCOMPARE(w.text2()->toPlainText(), shown({u"one"_s, u"hit"_s, u"three"_s}));
     QCOMPARE(w.label2()->text(), u"1"_s);
+    w.text3()->setText(u"3"_s);
+    QTest::keyClick(w.text3(), Qt::Key_Return);
+    QCOMPARE(w.text2()->toPlainText(), shown({u"three"_s}));
 
     QVERIFY(w.dir1()->set_path(u"C:\\work\\else"_s));
+    QVERIFY(QFile::remove(w.host(u"work/f.txt"_s)));
     click_row(w, 0);
     QCOMPARE(w.text2()->toPlainText(), QString());
     QCOMPARE(w.label2()->text(), u"2"_s);
+    QCOMPARE(w.form->flglist(), qint16(1));
 }
 
 QTEST_MAIN(TstForm1Page)
