@@ -1,7 +1,8 @@
 #include "folder_run.h"
 
-#include "folder_listing.h"
-#include "folder_walk.h"
+#include "file_path.h"
+
+#include <QThread>
 
 namespace search {
 
@@ -30,7 +31,7 @@ FolderOutcome search_folder(const DriveMap &drives, const QString &folder, const
 }
 
 FolderRun::FolderRun(const DriveMap &drives, RunWindow &window, PhraseMatcher matcher, RunScope scope,
-                     QString selected)
+                     QString selected, int threads)
     : m_drives(drives),
       m_window(window),
       m_matcher(std::move(matcher)),
@@ -40,13 +41,18 @@ FolderRun::FolderRun(const DriveMap &drives, RunWindow &window, PhraseMatcher ma
       m_state(scope == RunScope::Selected ? std::optional<qint64>(1)
               : scope == RunScope::Listed ? std::optional<qint64>(window.file_count())
                                           : std::nullopt),
-      m_positions(scope == RunScope::Selected ? 0 : window.file_count())
+      m_positions(scope == RunScope::Selected ? 0 : window.file_count()),
+      m_ahead(std::make_unique<SearchAhead>(drives, threads > 0 ? threads : QThread::idealThreadCount()))
 {
 }
 
+FolderRun::~FolderRun() = default;
+
 RunOutcome FolderRun::run()
 {
-    return m_scope == RunScope::Selected ? run_selected() : run_listed();
+    const RunOutcome outcome = m_scope == RunScope::Selected ? run_selected() : run_listed();
+    m_ahead->stop();
+    return outcome;
 }
 
 void FolderRun::removed(qsizetype row)
@@ -79,6 +85,31 @@ bool FolderRun::read_phrase()
     return m_window.refused(reason);
 }
 
+SearchKey FolderRun::key() const
+{
+    return {m_matcher.phrase(), m_matcher.options(), chosen_encoding()};
+}
+
+void FolderRun::restart_ahead(const QString &folder, const QString &name)
+{
+    if (m_scope == RunScope::Selected) {
+        m_ahead->start(run_items(m_drives, folder, {name}, std::nullopt), key(), std::nullopt);
+        return;
+    }
+    // The list as it stands from here, and then the walk from the folder shown now: both
+    // are guesses, checked again as the run reaches each file.
+    QStringList names;
+    for (qsizetype p = m_position; p < m_positions; ++p) {
+        const QString listed = m_window.file_at(p);
+        if (!listed.isEmpty())
+            names << listed;
+    }
+    std::optional<std::pair<QString, QString>> walk;
+    if (m_scope == RunScope::ListedAndBelow)
+        walk = std::pair(m_window.folder(), m_window.pattern());
+    m_ahead->start(run_items(m_drives, folder, names, walk), key(), walk);
+}
+
 FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &name, const QString &shown,
                                           const QString &entry_folder, qsizetype position)
 {
@@ -90,39 +121,74 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
         searched.gone = true;
         return searched;
     }
+    // The file searched ahead is used only when it is the file the run reaches now, searched
+    // with what the window reads now.
+    if (!m_walking) {
+        const std::optional<RunItem> front = m_ahead->front();
+        if (!front || front->folder_mark || front->folder != folder || front->name != name)
+            restart_ahead(folder, name);
+    }
+    if (m_ahead->key() != key())
+        m_ahead->research(key());
+
     bool gone = false;
+    const auto keep_going = [&] {
+        if (m_state.stopped())
+            return false;
+        if (!m_window.pump_if_due()) {
+            gone = true;
+            return false;
+        }
+        return !m_state.stopped();
+    };
     m_begun = true;
-    const PacedFoldedResult result = search_file_paced(
-        m_drives, folder, name, m_matcher,
-        [&](qint64 line) {
-            ++m_hits;
-            m_window.hit(entry_folder, shown, position, line);
-        },
-        [&] {
-            if (m_state.stopped())
-                return false;
-            if (!m_window.pump_if_due()) {
-                gone = true;
-                return false;
+    // The file's pauses and hits, in the order its search gave them.
+    FileEvents taken;
+    bool stopped = false;
+    bool checked = false;
+    while (!stopped) {
+        m_ahead->take(taken);
+        // The file searched ahead is the file as it is now, read in the encoding chosen now.
+        if (!checked) {
+            checked = true;
+            if (taken.stale || taken.stamp != stamp_of(m_drives, join_path(folder, name))) {
+                m_ahead->redo_front();
+                taken = {};
+                continue;
             }
-            return !m_state.stopped();
-        });
+        }
+        for (const qint64 event : taken.events) {
+            if (event != FileEvents::pause) {
+                ++m_hits;
+                m_window.hit(entry_folder, shown, position, event);
+            } else if (!keep_going()) {
+                stopped = true;
+                break;
+            }
+        }
+        taken.events.clear();
+        if (taken.done)
+            break;
+    }
     m_begun = false;
+    m_ahead->pop();
     if (gone) {
         searched.gone = true;
         return searched;
     }
     ++m_visited;
-    // Only a file that gave at least its first read counts as searched.
-    searched.opened = result.file.opened && !(result.file.read_error && result.file.lines == 0);
-    searched.not_found = result.file.not_found;
-    searched.stopped = result.stopped;
+    const FoldedFileResult &result = taken.result;
+    searched.stopped = stopped;
+    // Only a file that gave at least its first read counts as searched (a stop comes only
+    // after the first read).
+    searched.opened = stopped || (result.opened && !(result.read_error && result.lines == 0));
+    searched.not_found = !stopped && result.not_found;
     if (searched.opened)
         ++m_state.figures.files;
     // The file was searched up to the line that gave up; the run goes on.
-    if (result.gave_up) {
+    if (!stopped && result.gave_up) {
         searched.not_found = false;
-        if (!m_window.gave_up(shown, result.file.lines))
+        if (!m_window.gave_up(shown, result.lines))
             searched.gone = true;
     }
     return searched;
@@ -153,34 +219,50 @@ RunOutcome FolderRun::run_listed()
             && m_hits == 0)
             return RunOutcome::NothingFound;
     }
-    if (m_scope == RunScope::ListedAndBelow && !m_state.stopped()) {
-        m_walking = true;
-        // Then every folder below Dir1's, each as it is reached; an entry names its file
-        // by the path from Dir1's folder.
-        const QString root = m_window.folder();
-        FolderWalk walk(m_drives, root);
-        const QString pattern = m_window.pattern();
-        while (!m_state.stopped()) {
-            // A tree of empty folders still lets the window take input, Esc included.
-            if (!m_window.pump_if_due())
-                return RunOutcome::Gone;
-            const std::optional<QString> relative = walk.next();
-            if (!relative)
-                break;
-            m_state.figures.folder = *relative;
-            const QString folder = walk.folder_path(*relative);
-            for (const QString &name : list_files(m_drives, folder, pattern)) {
-                if (!m_window.pump())
-                    return RunOutcome::Gone;
-                if (m_state.stopped())
-                    break;
-                if (search_one(folder, name, *relative + u'\\' + name, root, -1).gone)
-                    return RunOutcome::Gone;
-            }
+    if (m_scope == RunScope::ListedAndBelow && !m_state.stopped())
+        return run_walk();
+    return m_state.stopped() ? RunOutcome::Stopped : RunOutcome::Finished;
+}
+
+RunOutcome FolderRun::run_walk()
+{
+    m_walking = true;
+    // Then every folder below Dir1's, each as it is reached; an entry names its file by the
+    // path from Dir1's folder. The walk listed ahead is used when it began from the folder
+    // and with the pattern the window shows now.
+    const std::pair<QString, QString> walk(m_window.folder(), m_window.pattern());
+    const std::optional<RunItem> front = m_ahead->front();
+    if (m_ahead->walk() != walk || (front && !front->folder_mark))
+        m_ahead->start(run_items(m_drives, walk.first, {}, walk), key(), walk);
+    while (!m_state.stopped()) {
+        // A tree of empty folders still lets the window take input, Esc included.
+        if (!m_window.pump_if_due())
+            return RunOutcome::Gone;
+        const std::optional<RunItem> entered = m_ahead->front();
+        if (!entered)
+            break;
+        m_ahead->pop();
+        // A folder gone since it was listed is passed over, as the walk passes it over.
+        if (!stamp_of(m_drives, entered->folder).is_folder()) {
+            for (std::optional<RunItem> file = m_ahead->front(); file && !file->folder_mark; file = m_ahead->front())
+                m_ahead->pop();
+            continue;
         }
-        if (!m_state.stopped() && m_hits == 0 && m_visited > 0)
-            return RunOutcome::NothingFound;
+        m_state.figures.folder = entered->relative;
+        for (;;) {
+            const std::optional<RunItem> file = m_ahead->front();
+            if (!file || file->folder_mark)
+                break;
+            if (!m_window.pump())
+                return RunOutcome::Gone;
+            if (m_state.stopped())
+                break;
+            if (search_one(file->folder, file->name, file->shown, file->entry_folder, -1).gone)
+                return RunOutcome::Gone;
+        }
     }
+    if (!m_state.stopped() && m_hits == 0 && m_visited > 0)
+        return RunOutcome::NothingFound;
     return m_state.stopped() ? RunOutcome::Stopped : RunOutcome::Finished;
 }
 

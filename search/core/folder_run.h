@@ -14,11 +14,13 @@
 // touched again.
 #include "drive_map.h"
 #include "folded_search.h"
+#include "search_ahead.h"
 #include "search_run.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -102,11 +104,15 @@ public:
     // `matcher`: the phrase read when the run was asked for, already prepared (an empty
     // phrase and a refused pattern search nothing, and the window says so itself).
     // `selected`: the file of a RunScope::Selected run.
+    // The files are searched ahead on `threads` worker threads (0: as many as the machine
+    // runs at once), and handed to the window in order.
     FolderRun(const DriveMap &drives, RunWindow &window, PhraseMatcher matcher, RunScope scope,
-              QString selected = {});
+              QString selected = {}, int threads = 0);
+    ~FolderRun();
     FolderRun(const FolderRun &) = delete;
     FolderRun &operator=(const FolderRun &) = delete;
 
+    // Runs to the end, a stop, or the window going away; the work ahead is dropped then.
     RunOutcome run();
 
     // The figures, the stop and the clock.
@@ -131,8 +137,12 @@ private:
     Searched search_one(const QString &folder, const QString &name, const QString &shown,
                         const QString &entry_folder, qsizetype position);
     [[nodiscard]] bool read_phrase();
+    SearchKey key() const;
+    // Starts the work ahead again from the file the run reaches now, in `folder`.
+    void restart_ahead(const QString &folder, const QString &name);
     RunOutcome run_selected();
     RunOutcome run_listed();
+    RunOutcome run_walk();
 
     const DriveMap &m_drives;
     RunWindow &m_window;
@@ -147,6 +157,7 @@ private:
     qsizetype m_position = 0;   // the listed position being searched or next
     qsizetype m_positions = 0;  // the positions to visit, counted at the start
     bool m_begun = false;       // the file at m_position is being searched
+    std::unique_ptr<SearchAhead> m_ahead;
 };
 
 }  // namespace search

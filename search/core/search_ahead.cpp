@@ -1,0 +1,429 @@
+#include "search_ahead.h"
+
+#include "file_path.h"
+#include "folder_listing.h"
+#include "folder_walk.h"
+#include "line_reader.h"
+#include "text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace search {
+
+namespace {
+
+class RunItems : public ItemSource {
+public:
+    RunItems(const DriveMap &drives, QString folder, QStringList names,
+             std::optional<std::pair<QString, QString>> walk)
+        : m_drives(drives), m_folder(std::move(folder)), m_names(std::move(names)), m_walk_key(std::move(walk))
+    {
+    }
+
+    std::optional<RunItem> next() override
+    {
+        if (m_listed < m_names.size()) {
+            const QString &name = m_names.at(m_listed++);
+            return RunItem{false, {}, m_folder, name, name, m_folder};
+        }
+        if (!m_walk_key)
+            return std::nullopt;
+        if (!m_walk)
+            m_walk.emplace(m_drives, m_walk_key->first);
+        if (m_file < m_files.size()) {
+            const QString &name = m_files.at(m_file++);
+            return RunItem{false, {}, m_below, name, m_relative + u'\\' + name, m_walk_key->first};
+        }
+        const std::optional<QString> relative = m_walk->next();
+        if (!relative)
+            return std::nullopt;
+        m_relative = *relative;
+        m_below = m_walk->folder_path(m_relative);
+        m_files = list_files(m_drives, m_below, m_walk_key->second);
+        m_file = 0;
+        return RunItem{true, m_relative, m_below, {}, {}, {}};
+    }
+
+private:
+    const DriveMap &m_drives;
+    QString m_folder;
+    QStringList m_names;
+    qsizetype m_listed = 0;
+    std::optional<std::pair<QString, QString>> m_walk_key;
+    std::optional<FolderWalk> m_walk;
+    QString m_relative;   // the folder of the walk whose files are given
+    QString m_below;      // that folder, drive-letter model
+    QStringList m_files;
+    qsizetype m_file = 0;
+};
+
+// Asks the kernel to read a file ahead, so that a cold disk has several files in flight.
+void read_ahead(const DriveMap &drives, const QString &path)
+{
+    const std::optional<QByteArray> host = drives.to_host(path);
+    if (!host)
+        return;
+    const int fd = ::open(host->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool FileStamp::is_folder() const
+{
+    return error == 0 && S_ISDIR(mode);
+}
+
+FileStamp stamp_of(const DriveMap &drives, const QString &path)
+{
+    FileStamp stamp;
+    const std::optional<QByteArray> host = drives.to_host(path);
+    struct stat st {};
+    if (!host) {
+        stamp.error = ENOENT;
+    } else if (::stat(host->constData(), &st) != 0) {
+        stamp.error = errno;
+    } else {
+        stamp.device = quint64(st.st_dev);
+        stamp.inode = quint64(st.st_ino);
+        stamp.mode = quint64(st.st_mode);
+        stamp.size = quint64(st.st_size);
+        stamp.modified_s = qint64(st.st_mtim.tv_sec);
+        stamp.modified_ns = qint64(st.st_mtim.tv_nsec);
+        stamp.changed_s = qint64(st.st_ctim.tv_sec);
+        stamp.changed_ns = qint64(st.st_ctim.tv_nsec);
+    }
+    return stamp;
+}
+
+std::unique_ptr<ItemSource> run_items(const DriveMap &drives, QString folder, QStringList names,
+                                      std::optional<std::pair<QString, QString>> walk)
+{
+    return std::make_unique<RunItems>(drives, std::move(folder), std::move(names), std::move(walk));
+}
+
+struct SearchAhead::Job {
+    RunItem item;
+    SearchKey key;            // what it is searched with
+    bool claimed = false;     // a worker has it
+    bool cancelled = false;   // dropped: its worker stops at the next pause
+    bool advised = false;     // read_ahead has been asked for it
+    FileEvents events;
+};
+
+SearchAhead::SearchAhead(DriveMap drives, int threads) : m_drives(std::move(drives))
+{
+    m_lister = std::thread([this] { list(); });
+    for (int i = 0; i < std::max(1, threads); ++i)
+        m_workers.emplace_back([this] { work(); });
+}
+
+SearchAhead::~SearchAhead()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_shutdown = true;
+        drop_jobs();
+        m_source.reset();
+    }
+    m_to_workers.notify_all();
+    m_to_source.notify_all();
+    m_to_window.notify_all();
+    for (std::thread &worker : m_workers)
+        worker.join();
+    m_lister.join();
+}
+
+void SearchAhead::drop_jobs()
+{
+    for (const std::shared_ptr<Job> &job : m_jobs)
+        job->cancelled = true;
+    m_jobs.clear();
+    m_held = 0;
+}
+
+void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key,
+                        std::optional<std::pair<QString, QString>> walk)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        drop_jobs();
+        m_source = std::move(source);
+        m_source_done = false;
+        ++m_epoch;
+        m_key = key;
+        m_walk = std::move(walk);
+    }
+    m_to_workers.notify_all();
+    m_to_source.notify_all();
+}
+
+void SearchAhead::research(const SearchKey &key)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_key = key;
+        for (std::shared_ptr<Job> &job : m_jobs) {
+            if (job->item.folder_mark)
+                continue;
+            job->cancelled = true;
+            m_held -= qsizetype(job->events.events.size());
+            auto fresh = std::make_shared<Job>();
+            fresh->item = job->item;
+            fresh->key = key;
+            fresh->advised = job->advised;
+            job = std::move(fresh);
+        }
+    }
+    m_to_workers.notify_all();
+}
+
+void SearchAhead::stop()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        drop_jobs();
+        m_source.reset();
+        m_source_done = true;
+        ++m_epoch;
+        m_walk.reset();
+    }
+    m_to_workers.notify_all();
+}
+
+std::optional<RunItem> SearchAhead::front()
+{
+    std::unique_lock lock(m_mutex);
+    m_to_window.wait(lock, [this] { return !m_jobs.empty() || m_source_done || m_shutdown; });
+    if (m_jobs.empty())
+        return std::nullopt;
+    return m_jobs.front()->item;
+}
+
+void SearchAhead::take(FileEvents &taken)
+{
+    std::unique_lock lock(m_mutex);
+    m_to_window.wait(lock, [this] {
+        if (m_jobs.empty())
+            return m_shutdown || m_source_done;
+        return m_shutdown || !m_jobs.front()->events.events.empty() || m_jobs.front()->events.done;
+    });
+    if (m_jobs.empty()) {
+        taken.done = true;
+        return;
+    }
+    FileEvents &given = m_jobs.front()->events;
+    m_held -= qsizetype(given.events.size());
+    if (taken.events.empty())
+        taken.events.swap(given.events);
+    else
+        taken.events.insert(taken.events.end(), given.events.begin(), given.events.end());
+    given.events.clear();
+    taken.done = given.done;
+    taken.stale = given.stale;
+    taken.stamp = given.stamp;
+    if (given.done)
+        taken.result = given.result;
+    lock.unlock();
+    // Room for the workers that wait with events held.
+    m_to_workers.notify_all();
+}
+
+void SearchAhead::redo_front()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_jobs.empty())
+            return;
+        std::shared_ptr<Job> &job = m_jobs.front();
+        job->cancelled = true;
+        m_held -= qsizetype(job->events.events.size());
+        auto fresh = std::make_shared<Job>();
+        fresh->item = job->item;
+        fresh->key = job->key;
+        fresh->advised = true;
+        job = std::move(fresh);
+    }
+    m_to_workers.notify_all();
+}
+
+void SearchAhead::pop()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_jobs.empty())
+            return;
+        m_jobs.front()->cancelled = true;
+        m_held -= qsizetype(m_jobs.front()->events.events.size());
+        m_jobs.pop_front();
+    }
+    m_to_workers.notify_all();
+    m_to_source.notify_all();
+}
+
+void SearchAhead::list()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_to_source.wait(lock, [this] {
+            return m_shutdown || (m_source && !m_source_done && qsizetype(m_jobs.size()) < items_ahead);
+        });
+        if (m_shutdown)
+            return;
+        const std::shared_ptr<ItemSource> source = m_source;
+        const quint64 epoch = m_epoch;
+        lock.unlock();
+        std::optional<RunItem> item = source->next();
+        lock.lock();
+        if (epoch != m_epoch)
+            continue;   // another source began meanwhile
+        if (!item) {
+            m_source_done = true;
+            m_source.reset();
+        } else {
+            auto job = std::make_shared<Job>();
+            job->item = std::move(*item);
+            job->key = m_key;
+            m_jobs.push_back(std::move(job));
+        }
+        m_to_workers.notify_all();
+        m_to_window.notify_all();
+    }
+}
+
+void SearchAhead::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        std::shared_ptr<Job> job;
+        std::shared_ptr<Job> advise;
+        m_to_workers.wait(lock, [&] {
+            if (m_shutdown)
+                return true;
+            const qsizetype reach = std::min<qsizetype>(qsizetype(m_jobs.size()), files_ahead);
+            for (qsizetype i = 0; i < reach; ++i) {
+                const std::shared_ptr<Job> &candidate = m_jobs[size_t(i)];
+                if (!candidate->claimed && !candidate->item.folder_mark) {
+                    job = candidate;
+                    // The next file a worker will take is read ahead meanwhile.
+                    for (qsizetype k = i + qsizetype(m_workers.size()); k < reach; ++k) {
+                        if (!m_jobs[size_t(k)]->item.folder_mark) {
+                            if (!m_jobs[size_t(k)]->advised)
+                                advise = m_jobs[size_t(k)];
+                            break;
+                        }
+                    }
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (m_shutdown)
+            return;
+        job->claimed = true;
+        if (advise)
+            advise->advised = true;
+        const SearchKey key = job->key;
+        lock.unlock();
+        if (advise)
+            read_ahead(m_drives, join_path(advise->item.folder, advise->item.name));
+        search(job, key);
+        lock.lock();
+    }
+}
+
+void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
+{
+    // One matcher per thread, made again only when the phrase or options change.
+    thread_local std::optional<PhraseMatcher> matcher;
+    if (!matcher || matcher->phrase() != key.phrase || matcher->options() != key.options)
+        matcher = PhraseMatcher::make(key.phrase, key.options);
+
+    std::vector<qint64> found;   // hits not handed over yet
+    bool stopped = false;
+    const auto hand_over = [&](bool pause) {
+        const std::lock_guard lock(m_mutex);
+        if (job->cancelled)
+            return;
+        std::vector<qint64> &events = job->events.events;
+        events.insert(events.end(), found.begin(), found.end());
+        m_held += qsizetype(found.size());
+        if (pause) {
+            events.push_back(FileEvents::pause);
+            ++m_held;
+        }
+        found.clear();
+    };
+    const auto wait_for_room = [&] {
+        std::unique_lock lock(m_mutex);
+        m_to_window.notify_all();
+        // A file behind the front waits while too much is held; the front never does.
+        m_to_workers.wait(lock, [&] {
+            return m_shutdown || job->cancelled || m_held < events_ahead
+                   || (!m_jobs.empty() && m_jobs.front() == job);
+        });
+        return !m_shutdown && !job->cancelled;
+    };
+
+    FoldedFileResult result;
+    const QString path = join_path(job->item.folder, job->item.name);
+    {
+        // Looked at before it is opened: the window looks again when it reaches the file,
+        // and a file changed in between is searched again.
+        const FileStamp stamp = stamp_of(m_drives, path);
+        const std::lock_guard lock(m_mutex);
+        job->events.stamp = stamp;
+    }
+    std::optional<TextFile> file = matcher ? TextFile::open(m_drives, path) : std::nullopt;
+    if (!file) {
+        result.not_found = true;
+    } else {
+        // The window's search pauses before each read after the file's first buffer.
+        file->set_before_read([&] {
+            if (file->bytes_read() < default_read_buffer)
+                return true;
+            hand_over(true);
+            if (!wait_for_room())
+                stopped = true;
+            return !stopped;
+        });
+        const LineSink sink = [&](qint64 line) {
+            found.push_back(line);
+            // Many hits in one buffer reach the window in pieces.
+            if (found.size() >= 4096)
+                hand_over(false);
+        };
+        const TextFormat format = read_format(*file);
+        // The user chose another encoding meanwhile: what this gives is not what the window
+        // reads, and the window searches the file again.
+        if (chosen_encoding() != key.encoding) {
+            const std::lock_guard lock(m_mutex);
+            job->events.stale = true;
+        }
+        if (matcher->exact()) {
+            static_cast<FileSearchResult &>(result) =
+                search_text_file(*file, matcher->phrase(), sink, {LineTest::Shortcut, 0, format});
+        } else {
+            result = search_text_file(*file, *matcher, sink, format);
+        }
+        result.gave_up = result.gave_up && !stopped;
+    }
+    hand_over(false);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!job->cancelled) {
+            job->events.done = true;
+            job->events.result = result;
+        }
+    }
+    m_to_window.notify_all();
+}
+
+}  // namespace search
