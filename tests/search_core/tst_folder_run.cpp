@@ -3,6 +3,10 @@
 #include "fixture.h"
 #include "folder_run.h"
 
+#include "search.h"
+
+#include <QDir>
+#include <QThread>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +38,13 @@ public:
         ++pauses;
         return true;
     }
-    bool pump_if_due() override { return true; }
+    std::function<void()> at_due;               // the pauses inside a file
+    bool pump_if_due() override
+    {
+        if (at_due)
+            at_due();
+        return true;
+    }
     void hit(const QString &, const QString &name, qsizetype, qint64 line) override
     {
         entries << name + u':' + QString::number(line);
@@ -56,7 +66,44 @@ private slots:
     void place_follows_a_removed_name();
     void counts_only_files_read();
     void stop_before_a_file();
+    void same_entries_on_any_number_of_threads_data();
+    void same_entries_on_any_number_of_threads();
+    void changes_after_searching_ahead_data();
+    void changes_after_searching_ahead();
+    void stop_while_every_worker_is_busy();
 };
+
+namespace {
+
+QByteArray big_file(int lines, int hit_every)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= lines; ++i)
+        bytes += (i % hit_every == 0 ? "a cat here\r\n" : "line of the middle\r\n");
+    return bytes;
+}
+
+// The entries each name gives when searched by itself with search_file.
+QStringList one_by_one(const Fixture &f, const QStringList &names, const QString &phrase)
+{
+    QStringList entries;
+    for (const QString &name : names)
+        search::search_file(f.drives(), u"C:\\"_s, name, phrase,
+                            [&](qint64 line) { entries << name + u':' + QString::number(line); });
+    return entries;
+}
+
+qsizetype threads_now()
+{
+    return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+qsizetype descriptors_now()
+{
+    return QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System).size();
+}
+
+}  // namespace
 
 void TstFolderRun::place_follows_a_removed_name_data()
 {
@@ -132,6 +179,116 @@ void TstFolderRun::stop_before_a_file()
     QCOMPARE(run.run(), RunOutcome::Stopped);
     QCOMPARE(window.entries, QStringList{u"a.txt:1"_s});
     QCOMPARE(run.state().figures.files, qint64(1));
+}
+
+void TstFolderRun::same_entries_on_any_number_of_threads_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("two workers") << 2;
+    QTest::newRow("more workers than files ahead") << 80;
+}
+
+// Small files, files without a hit, a name that is a folder, and a long file with many hits
+// that one worker takes while the others go far ahead: the window gets the entries of
+// searching every file alone, in list order.
+void TstFolderRun::same_entries_on_any_number_of_threads()
+{
+    QFETCH(int, threads);
+    Fixture f;
+    ScriptedWindow window;
+    for (int i = 0; i < 150; ++i) {
+        const QByteArray name = QByteArray::number(1000 + i) + ".txt";
+        QByteArray bytes = i == 3 ? big_file(200000, 3) : i % 3 == 0 ? QByteArray("dog\r\n") : "x\r\ncat\r\n";
+        QVERIFY(f.write(name, bytes));
+        window.names << QString::fromLatin1(name);
+    }
+    QVERIFY(::mkdir(f.host("1200.txt").constData(), 0755) == 0);
+    window.names << u"1200.txt"_s;
+    search::FolderRun run(f.drives(), window, *search::PhraseMatcher::make(window.typed, {}), RunScope::Listed,
+                          {}, threads);
+    QCOMPARE(run.run(), RunOutcome::Finished);
+    QCOMPARE(window.entries, one_by_one(f, window.names, window.typed));
+    QCOMPARE(run.state().figures.files, qint64(150));
+}
+
+void TstFolderRun::changes_after_searching_ahead_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("phrase") << u"phrase"_s
+        << QStringList{u"a.txt:1"_s, u"b.txt:1"_s, u"c.txt:2"_s, u"d.txt:2"_s, u"e.txt:2"_s};
+    QTest::newRow("file rewritten") << u"rewrite c"_s
+        << QStringList{u"a.txt:1"_s, u"b.txt:1"_s, u"c.txt:3"_s, u"d.txt:1"_s, u"e.txt:1"_s};
+    QTest::newRow("file grown") << u"grow c"_s
+        << QStringList{u"a.txt:1"_s, u"b.txt:1"_s, u"c.txt:1"_s, u"c.txt:3"_s, u"d.txt:1"_s, u"e.txt:1"_s};
+    QTest::newRow("file gone") << u"remove d"_s
+        << QStringList{u"a.txt:1"_s, u"b.txt:1"_s, u"c.txt:1"_s, u"e.txt:1"_s};
+}
+
+// What changes while the run is at b, after the files behind it were searched ahead: the
+// run gives what it finds when it reaches each file.
+void TstFolderRun::changes_after_searching_ahead()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, entries);
+    Fixture f;
+    ScriptedWindow window;
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+        QVERIFY(f.write(name, "cat\r\ndog\r\n"));
+        window.names << QString::fromLatin1(name);
+    }
+    search::FolderRun run(f.drives(), window, *search::PhraseMatcher::make(window.typed, {}), RunScope::Listed,
+                          {}, 2);
+    window.at_pause = [&](int at) {
+        if (at == 0)
+            QThread::msleep(100);   // time for the workers to search every file ahead
+        if (at != 2)
+            return;
+        if (change == u"phrase")
+            window.typed = u"dog"_s;
+        else if (change == u"rewrite c")
+            QVERIFY(f.write("c.txt", "dog\r\ndog\r\ncat and more\r\n"));
+        else if (change == u"grow c")
+            QVERIFY(f.write("c.txt", "cat\r\ndog\r\ncat\r\n"));
+        else if (change == u"remove d")
+            QVERIFY(::unlink(f.host("d.txt").constData()) == 0);
+    };
+    QCOMPARE(run.run(), RunOutcome::Finished);
+    QCOMPARE(window.entries, entries);
+}
+
+// Every worker inside a long file when the run stops: the run ends at once, and once it is
+// gone no thread and no descriptor of it is left.
+void TstFolderRun::stop_while_every_worker_is_busy()
+{
+    Fixture f;
+    ScriptedWindow window;
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        QVERIFY(f.write(name, big_file(300000, 7)));
+        window.names << QString::fromLatin1(name);
+    }
+    const qsizetype threads = threads_now();
+    const qsizetype descriptors = descriptors_now();
+    {
+        search::FolderRun run(f.drives(), window, *search::PhraseMatcher::make(window.typed, {}),
+                              RunScope::Listed, {}, 3);
+        window.at_pause = [&](int at) {
+            if (at == 0)
+                QThread::msleep(50);   // every worker has begun a file
+        };
+        // The first pause inside a.txt.
+        window.at_due = [&] { run.stop(); };
+        QCOMPARE(run.run(), RunOutcome::Stopped);
+        // The hits of a.txt's first buffer only.
+        QVERIFY(!window.entries.isEmpty());
+        QVERIFY(window.entries.size() < 300000 / 7 / 4);
+        QVERIFY(window.entries.last().startsWith(u"a.txt:"_s));
+        QCOMPARE(run.state().figures.files, qint64(1));
+    }
+    QCOMPARE(threads_now(), threads);
+    QCOMPARE(descriptors_now(), descriptors);
 }
 
 QTEST_MAIN(TstFolderRun)
