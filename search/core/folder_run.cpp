@@ -6,6 +6,13 @@
 
 namespace search {
 
+namespace {
+
+constexpr std::chrono::milliseconds first_wait{50};
+constexpr std::chrono::milliseconds later_wait{16};
+
+}  // namespace
+
 FixedRunWindow::FixedRunWindow(QString folder, QStringList names, QString phrase, SearchOptions options,
                                Sink on_hit, QString pattern)
     : m_folder(std::move(folder)),
@@ -42,11 +49,14 @@ FolderRun::FolderRun(const DriveMap &drives, RunWindow &window, PhraseMatcher ma
               : scope == RunScope::Listed ? std::optional<qint64>(window.file_count())
                                           : std::nullopt),
       m_positions(scope == RunScope::Selected ? 0 : window.file_count()),
-      m_ahead(std::make_unique<SearchAhead>(drives, threads > 0 ? threads : QThread::idealThreadCount()))
+      m_ahead(SearchAhead::make(drives, threads > 0 ? threads : QThread::idealThreadCount()))
 {
 }
 
-FolderRun::~FolderRun() = default;
+FolderRun::~FolderRun()
+{
+    m_ahead->finish();
+}
 
 RunOutcome FolderRun::run()
 {
@@ -145,9 +155,19 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     // The file's pauses and hits, in the order its search gave them.
     FileEvents taken;
     bool stopped = false;
+    bool paused = false;   // the file gave its first read
     bool checked = false;
+    // A file whose search gives nothing for a while (one long line under a slow pattern)
+    // still lets the window take input, Esc included, soon enough to stop within a tenth
+    // of a second; a search that keeps up never adds a pause of its own.
+    auto wait = first_wait;
     while (!stopped) {
-        m_ahead->take(taken);
+        if (!m_ahead->take(taken, wait)) {
+            wait = later_wait;
+            if (!keep_going())
+                stopped = true;
+            continue;
+        }
         // The file searched ahead is the file as it is now, read in the encoding chosen now.
         if (!checked) {
             checked = true;
@@ -161,9 +181,12 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
             if (event != FileEvents::pause) {
                 ++m_hits;
                 m_window.hit(entry_folder, shown, position, event);
-            } else if (!keep_going()) {
-                stopped = true;
-                break;
+            } else {
+                paused = true;
+                if (!keep_going()) {
+                    stopped = true;
+                    break;
+                }
             }
         }
         taken.events.clear();
@@ -179,9 +202,8 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     ++m_visited;
     const FoldedFileResult &result = taken.result;
     searched.stopped = stopped;
-    // Only a file that gave at least its first read counts as searched (a stop comes only
-    // after the first read).
-    searched.opened = stopped || (result.opened && !(result.read_error && result.lines == 0));
+    // Only a file that gave at least its first read counts as searched.
+    searched.opened = stopped ? paused : result.opened && !(result.read_error && result.lines == 0);
     searched.not_found = !stopped && result.not_found;
     if (searched.opened)
         ++m_state.figures.files;

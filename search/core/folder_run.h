@@ -157,7 +157,7 @@ private:
     qsizetype m_position = 0;   // the listed position being searched or next
     qsizetype m_positions = 0;  // the positions to visit, counted at the start
     bool m_begun = false;       // the file at m_position is being searched
-    std::unique_ptr<SearchAhead> m_ahead;
+    std::shared_ptr<SearchAhead> m_ahead;
 };
 
 }  // namespace search

@@ -16,9 +16,8 @@ namespace {
 
 class RunItems : public ItemSource {
 public:
-    RunItems(const DriveMap &drives, QString folder, QStringList names,
-             std::optional<std::pair<QString, QString>> walk)
-        : m_drives(drives), m_folder(std::move(folder)), m_names(std::move(names)), m_walk_key(std::move(walk))
+    RunItems(DriveMap drives, QString folder, QStringList names, std::optional<std::pair<QString, QString>> walk)
+        : m_drives(std::move(drives)), m_folder(std::move(folder)), m_names(std::move(names)), m_walk_key(std::move(walk))
     {
     }
 
@@ -47,7 +46,7 @@ public:
     }
 
 private:
-    const DriveMap &m_drives;
+    DriveMap m_drives;
     QString m_folder;
     QStringList m_names;
     qsizetype m_listed = 0;
@@ -103,10 +102,10 @@ FileStamp stamp_of(const DriveMap &drives, const QString &path)
     return stamp;
 }
 
-std::unique_ptr<ItemSource> run_items(const DriveMap &drives, QString folder, QStringList names,
+std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringList names,
                                       std::optional<std::pair<QString, QString>> walk)
 {
-    return std::make_unique<RunItems>(drives, std::move(folder), std::move(names), std::move(walk));
+    return std::make_unique<RunItems>(std::move(drives), std::move(folder), std::move(names), std::move(walk));
 }
 
 struct SearchAhead::Job {
@@ -118,28 +117,55 @@ struct SearchAhead::Job {
     FileEvents events;
 };
 
-SearchAhead::SearchAhead(DriveMap drives, int threads) : m_drives(std::move(drives))
+SearchAhead::SearchAhead(DriveMap drives, int threads) : m_drives(std::move(drives)), m_threads(std::max(1, threads) + 1)
 {
-    m_lister = std::thread([this] { list(); });
-    for (int i = 0; i < std::max(1, threads); ++i)
-        m_workers.emplace_back([this] { work(); });
 }
 
-SearchAhead::~SearchAhead()
+std::shared_ptr<SearchAhead> SearchAhead::make(DriveMap drives, int threads)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_shutdown = true;
-        drop_jobs();
-        m_source.reset();
-    }
+    std::shared_ptr<SearchAhead> ahead(new SearchAhead(std::move(drives), threads));
+    // Each thread holds the whole: one left inside a long match after finish() still has
+    // everything it uses.
+    const auto run = [ahead](void (SearchAhead::*body)()) {
+        return std::thread([ahead, body] {
+            (ahead.get()->*body)();
+            const std::lock_guard lock(ahead->m_mutex);
+            ++ahead->m_ended;
+            ahead->m_to_finish.notify_all();
+        });
+    };
+    ahead->m_lister = run(&SearchAhead::list);
+    for (int i = 1; i < ahead->m_threads; ++i)
+        ahead->m_workers.push_back(run(&SearchAhead::work));
+    return ahead;
+}
+
+void SearchAhead::finish()
+{
+    std::unique_lock lock(m_mutex);
+    m_shutdown = true;
+    drop_jobs();
+    m_source.reset();
     m_to_workers.notify_all();
     m_to_source.notify_all();
     m_to_window.notify_all();
+    // A search ends at its next pause, a few milliseconds away; only a match inside one
+    // long line may take longer, and is not waited for.
+    const bool all = m_to_finish.wait_for(lock, std::chrono::milliseconds(100),
+                                          [this] { return m_ended == m_threads; });
+    lock.unlock();
+    const auto end = [all](std::thread &thread) {
+        if (all)
+            thread.join();
+        else
+            thread.detach();
+    };
+    end(m_lister);
     for (std::thread &worker : m_workers)
-        worker.join();
-    m_lister.join();
+        end(worker);
 }
+
+SearchAhead::~SearchAhead() = default;
 
 void SearchAhead::drop_jobs()
 {
@@ -207,17 +233,19 @@ std::optional<RunItem> SearchAhead::front()
     return m_jobs.front()->item;
 }
 
-void SearchAhead::take(FileEvents &taken)
+bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
 {
     std::unique_lock lock(m_mutex);
-    m_to_window.wait(lock, [this] {
+    const bool ready = m_to_window.wait_for(lock, wait, [this] {
         if (m_jobs.empty())
             return m_shutdown || m_source_done;
         return m_shutdown || !m_jobs.front()->events.events.empty() || m_jobs.front()->events.done;
     });
+    if (!ready)
+        return false;
     if (m_jobs.empty()) {
         taken.done = true;
-        return;
+        return true;
     }
     FileEvents &given = m_jobs.front()->events;
     m_held -= qsizetype(given.events.size());
@@ -234,6 +262,7 @@ void SearchAhead::take(FileEvents &taken)
     lock.unlock();
     // Room for the workers that wait with events held.
     m_to_workers.notify_all();
+    return true;
 }
 
 void SearchAhead::redo_front()
@@ -360,6 +389,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
             ++m_held;
         }
         found.clear();
+        m_to_window.notify_all();
     };
     const auto wait_for_room = [&] {
         std::unique_lock lock(m_mutex);

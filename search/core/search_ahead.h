@@ -21,6 +21,7 @@
 #include "text_format.h"
 
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -63,7 +64,7 @@ public:
 // The listed names of `folder`, then (when `walk` names a root and a file pattern) every
 // folder below the root as FolderWalk walks it, each followed by its files as list_files
 // lists them.
-std::unique_ptr<ItemSource> run_items(const DriveMap &drives, QString folder, QStringList names,
+std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringList names,
                                       std::optional<std::pair<QString, QString>> walk);
 
 // What the phrase of a search was, when it was searched.
@@ -84,15 +85,19 @@ struct FileEvents {
     FoldedFileResult result;             // once done
 };
 
-class SearchAhead {
+class SearchAhead : public std::enable_shared_from_this<SearchAhead> {
 public:
     static constexpr int files_ahead = 64;
     static constexpr qsizetype events_ahead = 8 * 1024 * 1024;   // 64 MiB of line numbers
     static constexpr qsizetype items_ahead = 4096;               // items listed ahead
 
     // `threads` workers (at least one), searching in `drives`.
-    SearchAhead(DriveMap drives, int threads);
-    ~SearchAhead();   // stops the work and waits for the threads
+    static std::shared_ptr<SearchAhead> make(DriveMap drives, int threads);
+    // Ends the work: waits a little for the threads, and leaves a thread still inside one
+    // long match to end by itself (it holds what it uses), so that the window never waits
+    // for it. To be called once, before the last owner lets go.
+    void finish();
+    ~SearchAhead();
     SearchAhead(const SearchAhead &) = delete;
     SearchAhead &operator=(const SearchAhead &) = delete;
 
@@ -108,8 +113,8 @@ public:
     // The front item, waiting for the source to give one; nothing when it has no more.
     std::optional<RunItem> front();
     // Adds to `taken` what the front file's search gave since the last take, waiting until
-    // it gave something or ended. The front item must be a file.
-    void take(FileEvents &taken);
+    // it gave something or ended, or `wait` has passed (false). The front item must be a file.
+    bool take(FileEvents &taken, std::chrono::milliseconds wait);
     // Searches the front file again: it is not what was searched.
     void redo_front();
     // Done with the front item.
@@ -118,6 +123,7 @@ public:
     void stop();
 
 private:
+    SearchAhead(DriveMap drives, int threads);
     struct Job;
     void work();
     void list();
@@ -137,6 +143,9 @@ private:
     SearchKey m_key;
     qsizetype m_held = 0;       // events held in jobs, not taken yet
     bool m_shutdown = false;
+    int m_threads = 0;
+    int m_ended = 0;                        // threads that have ended
+    std::condition_variable m_to_finish;    // a thread has ended
     std::vector<std::thread> m_workers;
     std::thread m_lister;
 };
