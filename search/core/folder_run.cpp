@@ -152,10 +152,56 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
         return !m_state.stopped();
     };
     m_begun = true;
-    // The file's pauses and hits, in the order its search gave them.
-    FileEvents taken;
+    FoldedFileResult result;
     bool stopped = false;
     bool paused = false;   // the file gave its first read
+    if (m_matcher.exact() && m_ahead->claim_front()) {
+        // No worker has begun the file: searched here, at once, as the window always did
+        // (the exact search pauses at every read, so this is never long without a pause).
+        PacedFoldedResult here = search_file_paced(
+            m_drives, folder, name, m_matcher,
+            [&](qint64 line) {
+                ++m_hits;
+                m_window.hit(entry_folder, shown, position, line);
+            },
+            [&] {
+                paused = true;
+                return keep_going();
+            });
+        static_cast<FileSearchResult &>(result) = here.file;
+        result.gave_up = here.gave_up;
+        stopped = here.stopped;
+    } else {
+        replay(folder, name, shown, entry_folder, position, keep_going, result, stopped, paused);
+    }
+    m_begun = false;
+    m_ahead->pop();
+    if (gone) {
+        searched.gone = true;
+        return searched;
+    }
+    ++m_visited;
+    searched.stopped = stopped;
+    // Only a file that gave at least its first read counts as searched.
+    searched.opened = stopped ? paused : result.opened && !(result.read_error && result.lines == 0);
+    searched.not_found = !stopped && result.not_found;
+    if (searched.opened)
+        ++m_state.figures.files;
+    // The file was searched up to the line that gave up; the run goes on.
+    if (!stopped && result.gave_up) {
+        searched.not_found = false;
+        if (!m_window.gave_up(shown, result.lines))
+            searched.gone = true;
+    }
+    return searched;
+}
+
+void FolderRun::replay(const QString &folder, const QString &name, const QString &shown,
+                       const QString &entry_folder, qsizetype position, const std::function<bool()> &keep_going,
+                       FoldedFileResult &result, bool &stopped, bool &paused)
+{
+    // The file's pauses and hits, in the order its search gave them.
+    FileEvents taken;
     bool checked = false;
     // A file whose search gives nothing for a while (one long line under a slow pattern)
     // still lets the window take input, Esc included, soon enough to stop within a tenth
@@ -193,27 +239,8 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
         if (taken.done)
             break;
     }
-    m_begun = false;
-    m_ahead->pop();
-    if (gone) {
-        searched.gone = true;
-        return searched;
-    }
-    ++m_visited;
-    const FoldedFileResult &result = taken.result;
-    searched.stopped = stopped;
-    // Only a file that gave at least its first read counts as searched.
-    searched.opened = stopped ? paused : result.opened && !(result.read_error && result.lines == 0);
-    searched.not_found = !stopped && result.not_found;
-    if (searched.opened)
-        ++m_state.figures.files;
-    // The file was searched up to the line that gave up; the run goes on.
-    if (!stopped && result.gave_up) {
-        searched.not_found = false;
-        if (!m_window.gave_up(shown, result.lines))
-            searched.gone = true;
-    }
-    return searched;
+    if (!stopped)
+        result = taken.result;
 }
 
 RunOutcome FolderRun::run_selected()

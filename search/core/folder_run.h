@@ -136,6 +136,10 @@ private:
     // `shown` and joined to `entry_folder`.
     Searched search_one(const QString &folder, const QString &name, const QString &shown,
                         const QString &entry_folder, qsizetype position);
+    // Replays what a worker's search of the front file gave.
+    void replay(const QString &folder, const QString &name, const QString &shown, const QString &entry_folder,
+                qsizetype position, const std::function<bool()> &keep_going, FoldedFileResult &result,
+                bool &stopped, bool &paused);
     [[nodiscard]] bool read_phrase();
     SearchKey key() const;
     // Starts the work ahead again from the file the run reaches now, in `folder`.

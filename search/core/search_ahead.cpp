@@ -113,7 +113,6 @@ struct SearchAhead::Job {
     SearchKey key;            // what it is searched with
     bool claimed = false;     // a worker has it
     bool cancelled = false;   // dropped: its worker stops at the next pause
-    bool advised = false;     // read_ahead has been asked for it
     FileEvents events;
 };
 
@@ -204,8 +203,7 @@ void SearchAhead::research(const SearchKey &key)
             auto fresh = std::make_shared<Job>();
             fresh->item = job->item;
             fresh->key = key;
-            fresh->advised = job->advised;
-            job = std::move(fresh);
+                job = std::move(fresh);
         }
     }
     m_to_workers.notify_all();
@@ -227,7 +225,9 @@ void SearchAhead::stop()
 std::optional<RunItem> SearchAhead::front()
 {
     std::unique_lock lock(m_mutex);
+    m_window_waits = true;
     m_to_window.wait(lock, [this] { return !m_jobs.empty() || m_source_done || m_shutdown; });
+    m_window_waits = false;
     if (m_jobs.empty())
         return std::nullopt;
     return m_jobs.front()->item;
@@ -236,11 +236,13 @@ std::optional<RunItem> SearchAhead::front()
 bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
 {
     std::unique_lock lock(m_mutex);
+    m_window_waits = true;
     const bool ready = m_to_window.wait_for(lock, wait, [this] {
         if (m_jobs.empty())
             return m_shutdown || m_source_done;
         return m_shutdown || !m_jobs.front()->events.events.empty() || m_jobs.front()->events.done;
     });
+    m_window_waits = false;
     if (!ready)
         return false;
     if (m_jobs.empty()) {
@@ -259,9 +261,20 @@ bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
     taken.stamp = given.stamp;
     if (given.done)
         taken.result = given.result;
+    const bool room = m_full_workers > 0;
     lock.unlock();
     // Room for the workers that wait with events held.
-    m_to_workers.notify_all();
+    if (room)
+        m_to_workers.notify_all();
+    return true;
+}
+
+bool SearchAhead::claim_front()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_jobs.empty() || m_jobs.front()->claimed || m_jobs.front()->item.folder_mark)
+        return false;
+    m_jobs.front()->claimed = true;
     return true;
 }
 
@@ -277,7 +290,6 @@ void SearchAhead::redo_front()
         auto fresh = std::make_shared<Job>();
         fresh->item = job->item;
         fresh->key = job->key;
-        fresh->advised = true;
         job = std::move(fresh);
     }
     m_to_workers.notify_all();
@@ -285,6 +297,8 @@ void SearchAhead::redo_front()
 
 void SearchAhead::pop()
 {
+    bool workers = false;
+    bool lister = false;
     {
         const std::lock_guard lock(m_mutex);
         if (m_jobs.empty())
@@ -292,38 +306,62 @@ void SearchAhead::pop()
         m_jobs.front()->cancelled = true;
         m_held -= qsizetype(m_jobs.front()->events.events.size());
         m_jobs.pop_front();
+        // The reach of the workers moved, and so did the front that never waits.
+        workers = m_full_workers > 0 || (m_idle_workers > 0 && qsizetype(m_jobs.size()) >= files_ahead);
+        lister = m_lister_waits;
     }
-    m_to_workers.notify_all();
-    m_to_source.notify_all();
+    if (workers)
+        m_to_workers.notify_all();
+    if (lister)
+        m_to_source.notify_one();
 }
 
 void SearchAhead::list()
 {
+    // Items are listed a few at a time, each few handed over at once: one wake-up of the
+    // workers for many small files.
+    constexpr int batch = 32;
     std::unique_lock lock(m_mutex);
     for (;;) {
+        m_lister_waits = true;
         m_to_source.wait(lock, [this] {
             return m_shutdown || (m_source && !m_source_done && qsizetype(m_jobs.size()) < items_ahead);
         });
+        m_lister_waits = false;
         if (m_shutdown)
             return;
         const std::shared_ptr<ItemSource> source = m_source;
         const quint64 epoch = m_epoch;
+        const bool nothing_ahead = m_jobs.empty();
         lock.unlock();
-        std::optional<RunItem> item = source->next();
+        std::vector<RunItem> items;
+        bool ended = false;
+        // The first item of an empty queue goes at once: the window may be waiting for it.
+        for (int i = 0; i < (nothing_ahead ? 1 : batch); ++i) {
+            std::optional<RunItem> item = source->next();
+            if (!item) {
+                ended = true;
+                break;
+            }
+            items.push_back(std::move(*item));
+        }
         lock.lock();
         if (epoch != m_epoch)
             continue;   // another source began meanwhile
-        if (!item) {
-            m_source_done = true;
-            m_source.reset();
-        } else {
+        for (RunItem &item : items) {
             auto job = std::make_shared<Job>();
-            job->item = std::move(*item);
+            job->item = std::move(item);
             job->key = m_key;
             m_jobs.push_back(std::move(job));
         }
-        m_to_workers.notify_all();
-        m_to_window.notify_all();
+        if (ended) {
+            m_source_done = true;
+            m_source.reset();
+        }
+        if (m_idle_workers > 0)
+            m_to_workers.notify_all();
+        if (m_window_waits)
+            m_to_window.notify_all();
     }
 }
 
@@ -332,7 +370,7 @@ void SearchAhead::work()
     std::unique_lock lock(m_mutex);
     for (;;) {
         std::shared_ptr<Job> job;
-        std::shared_ptr<Job> advise;
+        ++m_idle_workers;
         m_to_workers.wait(lock, [&] {
             if (m_shutdown)
                 return true;
@@ -341,28 +379,17 @@ void SearchAhead::work()
                 const std::shared_ptr<Job> &candidate = m_jobs[size_t(i)];
                 if (!candidate->claimed && !candidate->item.folder_mark) {
                     job = candidate;
-                    // The next file a worker will take is read ahead meanwhile.
-                    for (qsizetype k = i + qsizetype(m_workers.size()); k < reach; ++k) {
-                        if (!m_jobs[size_t(k)]->item.folder_mark) {
-                            if (!m_jobs[size_t(k)]->advised)
-                                advise = m_jobs[size_t(k)];
-                            break;
-                        }
-                    }
                     return true;
                 }
             }
             return false;
         });
+        --m_idle_workers;
         if (m_shutdown)
             return;
         job->claimed = true;
-        if (advise)
-            advise->advised = true;
         const SearchKey key = job->key;
         lock.unlock();
-        if (advise)
-            read_ahead(m_drives, join_path(advise->item.folder, advise->item.name));
         search(job, key);
         lock.lock();
     }
@@ -375,42 +402,55 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
     if (!matcher || matcher->phrase() != key.phrase || matcher->options() != key.options)
         matcher = PhraseMatcher::make(key.phrase, key.options);
 
+    // Looked at before it is opened: the window looks again when it reaches the file, and
+    // a file changed in between is searched again.
+    const QString path = join_path(job->item.folder, job->item.name);
+    const FileStamp stamp = stamp_of(m_drives, path);
+    // A long file on a cold disk is asked for whole at once, besides the reads in order.
+    if (stamp.error == 0 && stamp.size > quint64(4 * default_read_buffer))
+        read_ahead(m_drives, path);
+    bool stale = false;
+
     std::vector<qint64> found;   // hits not handed over yet
     bool stopped = false;
-    const auto hand_over = [&](bool pause) {
-        const std::lock_guard lock(m_mutex);
+    // With the lock held: the hits found so far, and a pause after them.
+    const auto hand_over_locked = [&](bool pause) {
         if (job->cancelled)
             return;
-        std::vector<qint64> &events = job->events.events;
-        events.insert(events.end(), found.begin(), found.end());
+        FileEvents &events = job->events;
+        events.stamp = stamp;
+        events.stale = stale;
+        events.events.insert(events.events.end(), found.begin(), found.end());
         m_held += qsizetype(found.size());
         if (pause) {
-            events.push_back(FileEvents::pause);
+            events.events.push_back(FileEvents::pause);
             ++m_held;
         }
         found.clear();
-        m_to_window.notify_all();
+    };
+    const auto hand_over = [&](bool pause) {
+        std::unique_lock lock(m_mutex);
+        hand_over_locked(pause);
+        const bool wake = m_window_waits;
+        lock.unlock();
+        if (wake)
+            m_to_window.notify_all();
     };
     const auto wait_for_room = [&] {
         std::unique_lock lock(m_mutex);
-        m_to_window.notify_all();
         // A file behind the front waits while too much is held; the front never does.
-        m_to_workers.wait(lock, [&] {
-            return m_shutdown || job->cancelled || m_held < events_ahead
-                   || (!m_jobs.empty() && m_jobs.front() == job);
-        });
+        const auto room = [&] {
+            return m_shutdown || job->cancelled || m_held < events_ahead || (!m_jobs.empty() && m_jobs.front() == job);
+        };
+        if (!room()) {
+            ++m_full_workers;
+            m_to_workers.wait(lock, room);
+            --m_full_workers;
+        }
         return !m_shutdown && !job->cancelled;
     };
 
     FoldedFileResult result;
-    const QString path = join_path(job->item.folder, job->item.name);
-    {
-        // Looked at before it is opened: the window looks again when it reaches the file,
-        // and a file changed in between is searched again.
-        const FileStamp stamp = stamp_of(m_drives, path);
-        const std::lock_guard lock(m_mutex);
-        job->events.stamp = stamp;
-    }
     std::optional<TextFile> file = matcher ? TextFile::open(m_drives, path) : std::nullopt;
     if (!file) {
         result.not_found = true;
@@ -433,10 +473,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
         const TextFormat format = read_format(*file);
         // The user chose another encoding meanwhile: what this gives is not what the window
         // reads, and the window searches the file again.
-        if (chosen_encoding() != key.encoding) {
-            const std::lock_guard lock(m_mutex);
-            job->events.stale = true;
-        }
+        stale = chosen_encoding() != key.encoding;
         if (matcher->exact()) {
             static_cast<FileSearchResult &>(result) =
                 search_text_file(*file, matcher->phrase(), sink, {LineTest::Shortcut, 0, format});
@@ -445,15 +482,17 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
         }
         result.gave_up = result.gave_up && !stopped;
     }
-    hand_over(false);
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!job->cancelled) {
-            job->events.done = true;
-            job->events.result = result;
-        }
+    file.reset();
+    std::unique_lock lock(m_mutex);
+    hand_over_locked(false);
+    if (!job->cancelled) {
+        job->events.done = true;
+        job->events.result = result;
     }
-    m_to_window.notify_all();
+    const bool wake = m_window_waits;
+    lock.unlock();
+    if (wake)
+        m_to_window.notify_all();
 }
 
 }  // namespace search

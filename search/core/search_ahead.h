@@ -115,6 +115,8 @@ public:
     // Adds to `taken` what the front file's search gave since the last take, waiting until
     // it gave something or ended, or `wait` has passed (false). The front item must be a file.
     bool take(FileEvents &taken, std::chrono::milliseconds wait);
+    // Takes the front file to be searched by the caller, when no worker has begun it.
+    bool claim_front();
     // Searches the front file again: it is not what was searched.
     void redo_front();
     // Done with the front item.
@@ -144,6 +146,11 @@ private:
     qsizetype m_held = 0;       // events held in jobs, not taken yet
     bool m_shutdown = false;
     int m_threads = 0;
+    // Threads waiting, so that a change wakes only those it concerns.
+    int m_idle_workers = 0;     // for a file to search
+    int m_full_workers = 0;     // for room, with events held
+    bool m_lister_waits = false;
+    bool m_window_waits = false;
     int m_ended = 0;                        // threads that have ended
     std::condition_variable m_to_finish;    // a thread has ended
     std::vector<std::thread> m_workers;
