@@ -26,7 +26,8 @@ public:
     int pauses = 0;
 
     QString phrase() const override { return typed; }
-    search::SearchOptions options() const override { return {}; }
+    search::SearchOptions chosen;
+    search::SearchOptions options() const override { return chosen; }
     QString folder() const override { return u"C:\\"_s; }
     qsizetype file_count() const override { return names.size(); }
     QString file_at(qsizetype position) const override { return names.value(position); }
@@ -71,6 +72,7 @@ private slots:
     void changes_after_searching_ahead_data();
     void changes_after_searching_ahead();
     void stop_while_every_worker_is_busy();
+    void stop_while_a_match_takes_long();
 };
 
 namespace {
@@ -289,6 +291,40 @@ void TstFolderRun::stop_while_every_worker_is_busy()
     }
     QCOMPARE(threads_now(), threads);
     QCOMPARE(descriptors_now(), descriptors);
+}
+
+// A file of one read whose lines take the pattern long: its worker gives nothing for
+// seconds, yet the window is let take input, and a stop ends the run at once. The worker
+// left inside its match ends by itself later.
+void TstFolderRun::stop_while_a_match_takes_long()
+{
+    Fixture f;
+    QByteArray bytes;
+    for (int i = 0; i < 60; ++i)
+        bytes += QByteArray(200, 'a') + "\r\n";
+    bytes += "ab\r\n";
+    QVERIFY(f.write("slow.txt", bytes));
+    ScriptedWindow window;
+    window.names = {u"slow.txt"_s};
+    const qsizetype threads = threads_now();
+    search::SearchOptions regex;
+    regex.regex = true;
+    const QString pattern = u"(?:a|aa){1,14}[bc]"_s;
+    {
+        search::FolderRun run(f.drives(), window, *search::PhraseMatcher::make(pattern, regex), RunScope::Listed,
+                              {}, 1);
+        window.typed = pattern;
+        window.chosen = regex;
+        int waits = 0;
+        window.at_due = [&] {
+            if (++waits == 3)
+                run.stop();
+        };
+        QCOMPARE(run.run(), RunOutcome::Stopped);
+        QCOMPARE(waits, 3);
+        QVERIFY(window.entries.isEmpty());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(threads_now(), threads, 120000);
 }
 
 QTEST_MAIN(TstFolderRun)
