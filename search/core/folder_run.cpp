@@ -209,6 +209,10 @@ void FolderRun::replay(const QString &folder, const QString &name, const QString
     auto wait = first_wait;
     while (!stopped) {
         if (!m_ahead->take(taken, wait)) {
+            // Only a search under way pauses so: a worker not yet given the processor
+            // is waited for.
+            if (!m_ahead->front_begun())
+                continue;
             wait = later_wait;
             if (!keep_going())
                 stopped = true;

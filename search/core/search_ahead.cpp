@@ -6,6 +6,7 @@
 #include "line_reader.h"
 #include "text_file.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +111,7 @@ std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringLi
 
 struct SearchAhead::Job {
     RunItem item;
+    std::atomic<bool> begun = false;   // its worker has opened the file and is reading it
     SearchKey key;            // what it is searched with
     bool claimed = false;     // a worker has it
     bool cancelled = false;   // dropped: its worker stops at the next pause
@@ -267,6 +269,12 @@ bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
     if (room)
         m_to_workers.notify_all();
     return true;
+}
+
+bool SearchAhead::front_begun() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_jobs.empty() && m_jobs.front()->begun.load(std::memory_order_relaxed);
 }
 
 bool SearchAhead::claim_front()
@@ -471,6 +479,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
                 hand_over(false);
         };
         const TextFormat format = read_format(*file);
+        job->begun.store(true, std::memory_order_relaxed);
         // The user chose another encoding meanwhile: what this gives is not what the window
         // reads, and the window searches the file again.
         stale = chosen_encoding() != key.encoding;

@@ -115,6 +115,8 @@ public:
     // Adds to `taken` what the front file's search gave since the last take, waiting until
     // it gave something or ended, or `wait` has passed (false). The front item must be a file.
     bool take(FileEvents &taken, std::chrono::milliseconds wait);
+    // Whether a worker is reading the front file (not only about to).
+    bool front_begun() const;
     // Takes the front file to be searched by the caller, when no worker has begun it.
     bool claim_front();
     // Searches the front file again: it is not what was searched.

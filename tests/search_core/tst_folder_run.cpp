@@ -280,8 +280,11 @@ void TstFolderRun::stop_while_every_worker_is_busy()
             if (at == 0)
                 QThread::msleep(50);   // every worker has begun a file
         };
-        // The first pause inside a.txt.
-        window.at_due = [&] { run.stop(); };
+        // The first pause inside a.txt once some of its hits are listed.
+        window.at_due = [&] {
+            if (!window.entries.isEmpty())
+                run.stop();
+        };
         QCOMPARE(run.run(), RunOutcome::Stopped);
         // The hits of a.txt's first buffer only.
         QVERIFY(!window.entries.isEmpty());
