@@ -69,26 +69,31 @@ endfunction()
 # one shared header unusable in every other folder. -DPROJECT_PCH=OFF compiles without.
 option(PROJECT_PCH "Precompile the Qt headers once per build folder" ON)
 
-# _project_links_widgets(target out): whether target links Qt Widgets or Qt Gui, directly
-# or through this project's libraries.
-function(_project_links_widgets target out)
+# _project_qt_level(target out): the most of Qt that target links, directly or through this
+# project's libraries: WIDGETS (Qt Widgets or Qt Gui), CORE (Qt Core alone) or NONE.
+function(_project_qt_level target out)
+    set(level NONE)
     get_target_property(libs ${target} LINK_LIBRARIES)
     get_target_property(interface_libs ${target} INTERFACE_LINK_LIBRARIES)
     foreach(lib IN LISTS libs interface_libs)
         string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
         if(lib MATCHES "^Qt6::(Widgets|Gui)$")
-            set(${out} ON PARENT_SCOPE)
+            set(${out} WIDGETS PARENT_SCOPE)
             return()
         endif()
-        if(TARGET ${lib} AND NOT lib MATCHES "^Qt6::")
-            _project_links_widgets(${lib} found)
-            if(found)
-                set(${out} ON PARENT_SCOPE)
+        if(lib MATCHES "^Qt6::")
+            set(level CORE)
+        elseif(TARGET ${lib})
+            _project_qt_level(${lib} found)
+            if(found STREQUAL "WIDGETS")
+                set(${out} WIDGETS PARENT_SCOPE)
                 return()
+            elseif(found STREQUAL "CORE")
+                set(level CORE)
             endif()
         endif()
     endforeach()
-    set(${out} OFF PARENT_SCOPE)
+    set(${out} ${level} PARENT_SCOPE)
 endfunction()
 
 # project_precompiled_headers(): after every target is declared, gives each of this
@@ -118,11 +123,16 @@ function(project_precompiled_headers)
         if(disabled)
             continue()
         endif()
-        _project_links_widgets(${target} widgets)
-        if(widgets)
+        # A target without Qt (a plain helper such as the benchmarks' process timer) has
+        # neither Qt's include folders nor its position-independent code, so neither
+        # header fits it: it compiles without one.
+        _project_qt_level(${target} level)
+        if(level STREQUAL "WIDGETS")
             target_precompile_headers(${target} REUSE_FROM qt_headers_widgets)
-        else()
+        elseif(level STREQUAL "CORE")
             target_precompile_headers(${target} REUSE_FROM qt_headers_core)
+        else()
+            continue()
         endif()
         # The file automoc compiles is empty for most targets (their sources include their
         # own moc output), and loading a precompiled header costs g++ more than parsing

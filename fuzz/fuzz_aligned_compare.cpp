@@ -11,22 +11,32 @@
 
 namespace {
 
-// The elements: code units, CR LF as one.
-std::vector<char32_t> elements(QStringView text)
+// The elements: whole characters. CR LF is one, a surrogate pair is one, and so is a
+// character with the variation selector after it; each is told by the text it spans.
+std::vector<QString> elements(QStringView text)
 {
-    std::vector<char32_t> out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    std::vector<QString> out;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype length = 1;
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            out.push_back(0x10000);
-            ++i;
+            length = 2;
         } else {
-            out.push_back(text[i].unicode());
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                length = 2;
+            const qsizetype at = i + length;
+            if (at < text.size() && text[at] >= u'\uFE00' && text[at] <= u'\uFE0F')
+                length += 1;
+            else if (at + 1 < text.size() && text[at] == u'\xDB40' && text[at + 1] >= u'\xDD00'
+                     && text[at + 1] <= u'\xDDEF')
+                length += 2;
         }
+        out.push_back(text.sliced(i, length).toString());
+        i += length;
     }
     return out;
 }
 
-size_t slow_lcs(const std::vector<char32_t> &a, const std::vector<char32_t> &b)
+size_t slow_lcs(const std::vector<QString> &a, const std::vector<QString> &b)
 {
     std::vector<size_t> row(b.size() + 1, 0), next(b.size() + 1, 0);
     for (size_t i = a.size(); i-- > 0;) {
@@ -92,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rebuilt += QStringView(first).sliced(at);
     fuzz::check(rebuilt == second, "the runs turn the first text into the second");
 
-    const std::vector<char32_t> a = elements(first), b = elements(second);
+    const std::vector<QString> a = elements(first), b = elements(second);
     if (a.size() * b.size() <= 1 << 18)
         fuzz::check(changed == a.size() + b.size() - 2 * slow_lcs(a, b), "the edit is minimal");
 

@@ -1,6 +1,8 @@
 // compare_texts: two equal texts give exactly the same-text entry; otherwise one entry
-// for each position where the characters differ (past the shorter text's end, every
-// position differs), in order, each naming that position and those two characters.
+// for each position where the code units differ (past the shorter text's end, every
+// position differs), in order, each naming that position and the whole characters there
+// (a surrogate pair with both halves), save a position whose two characters are those of
+// the entry before.
 #include "compare.h"
 #include "fuzz_input.h"
 
@@ -34,16 +36,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
 
+    // Where the character that holds position i starts and how long it is.
+    const auto whole = [](const QString &t, qsizetype i) -> std::pair<qsizetype, qsizetype> {
+        if (i >= t.size())
+            return {-1, 0};
+        if (i > 0 && t[i].isLowSurrogate() && t[i - 1].isHighSurrogate())
+            return {i - 1, 2};
+        if (i + 1 < t.size() && t[i].isHighSurrogate() && t[i + 1].isLowSurrogate())
+            return {i, 2};
+        return {i, 1};
+    };
     QStringList expected;
+    std::pair<qsizetype, qsizetype> told1{-2, 0}, told2{-2, 0};
     qint64 pairs = 0;   // CR LF pairs of the first text up to position i
     const qsizetype longer = std::max(first.size(), second.size());
     for (qsizetype i = 0; i < longer; ++i) {
         if (i < first.size() && i > 0 && first[i] == u'\n' && first[i - 1] == u'\r')
             ++pairs;
-        const QStringView c1 = i < first.size() ? QStringView(first).sliced(i, 1) : QStringView();
-        const QStringView c2 = i < second.size() ? QStringView(second).sliced(i, 1) : QStringView();
-        if (c1 != c2)
-            expected.append(counter::make_difference_entry(i + 1 - 2 * pairs, c1, c2));
+        const bool differs = i >= first.size() || i >= second.size() || first[i] != second[i];
+        if (!differs)
+            continue;
+        const auto w1 = whole(first, i), w2 = whole(second, i);
+        if (w1 == told1 && w2 == told2)
+            continue;
+        told1 = w1;
+        told2 = w2;
+        const QStringView c1 = w1.second ? QStringView(first).sliced(w1.first, w1.second) : QStringView();
+        const QStringView c2 = w2.second ? QStringView(second).sliced(w2.first, w2.second) : QStringView();
+        expected.append(counter::make_difference_entry(i + 1 - 2 * pairs, c1, c2));
     }
     fuzz::check(!expected.isEmpty(), "different texts differ somewhere");
     fuzz::check(entries == expected, "one entry per differing position, in order");

@@ -2,7 +2,8 @@
 // compiles or is refused with a reason; a match is a span of original characters; a plain
 // phrase's span folds to exactly the folded phrase; the search of a file (where the anchor
 // byte test may skip decoding) hits exactly the lines the matcher finds the phrase in;
-// an expression that backtracks ends, giving up or not (a hang is the fuzzer's timeout).
+// an expression that backtracks ends, giving up or not (a hang is the fuzzer's timeout);
+// an expression matched in one walk over the line finds what it finds matched as typed.
 #include "folded_search.h"
 #include "fuzz_file.h"
 #include "fuzz_input.h"
@@ -53,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (matcher->exact())
         return 0;
+    // (*MARK) changes no match but makes the pattern be matched as typed, start position
+    // by start position, where the pattern alone is matched in one walk over the line.
+    std::optional<search::PhraseMatcher> as_typed;
+    if (options.regex && !phrase.contains(QStringLiteral("(*")) && !phrase.contains(u'#'))
+        as_typed = search::PhraseMatcher::make(QStringLiteral("(?:") + phrase + QStringLiteral("\\E)(*MARK:z)"),
+                                               options);
 
     // Lines as the file will hold them: split at CR LF.
     // A last line end ends the last line, and a file without bytes has none.
@@ -65,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const search::PhraseMatcher::Found found = matcher->find(line);
         if (found.gave_up)
             return 0;   // bounded and told; nothing more to compare
+        if (as_typed) {
+            const search::PhraseMatcher::Found typed = as_typed->find(line);
+            fuzz::check(typed.gave_up || (typed.begin == found.begin && typed.end == found.end),
+                        "the walk finds what matching as typed finds");
+        }
         if (!found.found())
             continue;
         fuzz::check(0 <= found.begin && found.begin <= found.end && found.end <= line.size(),

@@ -20,14 +20,23 @@ qint64 crlf_pairs(const QString &t)
 
 bool is_blank(QChar c) { return c == u' ' || c == u'\u3000'; }
 
-// The occurrences of `chosen`, left to right, never overlapping; none for an empty one.
+// Whether t[start, end) begins at the LF of a CR LF pair or ends at its CR.
+bool splits_line_break(const QString &t, qsizetype start, qsizetype end)
+{
+    return (start > 0 && t[start] == u'\n' && t[start - 1] == u'\r')
+        || (end < t.size() && t[end] == u'\n' && t[end - 1] == u'\r');
+}
+
+// The occurrences of `chosen`, left to right, never overlapping and never splitting a
+// line break; none for an empty one.
 QList<qsizetype> occurrences(const QString &t, const QString &chosen)
 {
     QList<qsizetype> at;
     if (chosen.isEmpty())
         return at;
     for (qsizetype i = 0; i + chosen.size() <= t.size();) {
-        if (QStringView(t).sliced(i, chosen.size()) == chosen) {
+        if (QStringView(t).sliced(i, chosen.size()) == chosen
+            && !splits_line_break(t, i, i + chosen.size())) {
             at.append(i);
             i += chosen.size();
         } else {
@@ -68,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QList<qsizetype> at = occurrences(t, chosen);
     const qint64 k = at.size();
+    // The line breaks outside the occurrences: those inside went with them.
+    const qint64 L_left = L - k * crlf_pairs(chosen);
     QString without_chosen;
     qsizetype copied = 0;
     for (qsizetype start : at) {
@@ -98,7 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::check(r.result == n - blanks - 2 * L, "mode 2 is n - B - 2L");
             break;
         case Mode::NotChosen:
-            fuzz::check(r.result == n - k * chosen.size() - 2 * L, "mode 3 is n - k*m - 2L");
+            fuzz::check(r.result == n - k * chosen.size() - 2 * L_left,
+                        "mode 3 counts what is outside the occurrences");
+            fuzz::check(r.result >= 0, "mode 3 is never below zero");
             break;
         case Mode::CountChosen:
             fuzz::check(r.result == k, "mode 4 is k");
@@ -109,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         case Mode::DeleteChosen:
             fuzz::check(*r.new_text == without_chosen, "mode 6 removes each occurrence");
-            fuzz::check(r.result == r.new_text->size() - 2 * L, "mode 6 is the new length - 2L");
+            fuzz::check(r.result == r.new_text->size() - 2 * L_left,
+                        "mode 6 counts what is left, each line break once");
             break;
         case Mode::KeepChosen:
             // With no chosen string there is nothing to keep apart from: the text stays whole.

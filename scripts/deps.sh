@@ -26,13 +26,23 @@ ensure_packages() {
 # translations, and the Japanese font the windows substitute for their designed faces.
 # libicu-dev: the folding tests compare against its transliterators (tests only).
 # lld: the linker every build uses when present.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev lld)
+# libpcre2-dev: Vornilex's regular expressions.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev lld libpcre2-dev)
+# What bench/run sets our rows against (./test runs every row once): ripgrep, and cmp and
+# diff.
+BENCH_PACKAGES=(ripgrep diffutils)
 
-# configure_and_build BUILD_DIR [cmake args...]: configures once, then builds incrementally.
-configure_and_build() {
+# configure BUILD_DIR [cmake args...]: configures the folder once.
+configure() {
     local dir=$1; shift
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >&2 || exit 1
     fi
-    cmake --build "$dir" >&2 || exit 1
+}
+
+# configure_and_build BUILD_DIR [cmake args...]: configures once, then builds everything
+# incrementally.
+configure_and_build() {
+    configure "$@"
+    cmake --build "$1" >&2 || exit 1
 }

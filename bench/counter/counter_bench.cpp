@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -33,11 +34,25 @@
 
 namespace {
 
-// A whole file, read into memory that is given large pages: mapping the file itself
-// costs a page-table entry (and a fault, or a populate step) for every 4 KiB page, and
-// the unmap a flush of them all, which on a virtual machine outweighs the copy a read
-// makes. A fresh buffer faulted in 4 KiB pages would cost as much: large pages cut that
-// to a few faults.
+// Sets up the memory of [data, data + bytes), about to be written, in one step rather than
+// one page fault per page as the writes reach it: where large pages are missing, a fresh
+// 20 MB text takes 5,000 faults of 4 KiB, each a trip into the kernel and back. Only a
+// request (Linux 5.14 and later): an older kernel declines it and the writes fault the
+// pages in as before.
+void populate_buffer(void *data, std::size_t bytes)
+{
+    constexpr int populate_write = 23;   // MADV_POPULATE_WRITE
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes + page - 1) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, populate_write);
+}
+
+// A whole file in memory, mapped with every page at once: the same page-cache pages that
+// cmp and wc read out of, with neither a copy nor fresh memory. Fresh memory is what a
+// machine without large pages makes dear: one fault and one zeroed 4 KiB page after
+// another, which for these 20 MB files cost twice the whole comparison there.
 class FileText {
 public:
     explicit FileText(const char *path)
@@ -46,30 +61,25 @@ public:
         if (fd < 0)
             return;
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && info.st_size >= 0) {
-            constexpr std::size_t large_page = 2 << 20;
-            const std::size_t capacity = (std::size_t(info.st_size) + large_page - 1) / large_page * large_page;
-            char *buffer = capacity ? static_cast<char *>(std::aligned_alloc(large_page, capacity)) : nullptr;
-            if (buffer)
-                counter::detail::advise_large_buffer(buffer, capacity);
-            qint64 got = 0;
-            while (buffer && got < info.st_size) {
-                const ssize_t n = ::read(fd, buffer + got, std::size_t(info.st_size - got));
-                if (n <= 0)
-                    break;
-                got += n;
-            }
-            if (got == info.st_size) {
-                m_data = buffer;
-                m_size = got;
+        if (::fstat(fd, &info) != 0 || info.st_size < 0) {
+            // not read: ok() stays false
+        } else if (info.st_size == 0) {
+            m_ok = true;   // an empty text; nothing to map
+        } else {
+            void *mapped = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                m_data = static_cast<const char *>(mapped);
+                m_size = info.st_size;
                 m_ok = true;
-            } else {
-                std::free(buffer);
             }
         }
         ::close(fd);
     }
-    ~FileText() { std::free(const_cast<char *>(m_data)); }
+    ~FileText()
+    {
+        if (m_data)
+            ::munmap(const_cast<char *>(m_data), std::size_t(m_size));
+    }
     FileText(const FileText &) = delete;
     FileText &operator=(const FileText &) = delete;
 
@@ -82,11 +92,20 @@ public:
     // The file as UTF-8 text, decoded (a bad byte becomes a replacement character).
     QString utf8() const
     {
-        // UTF-8 never takes fewer bytes than UTF-16 takes units.
+        // UTF-8 never takes fewer bytes than UTF-16 takes units: the text gets room for
+        // as many units as the file has bytes, and is populated slice by slice ahead of
+        // the decoder, only as far as it can write, since Japanese takes three bytes a
+        // character and leaves most of that room untouched.
         QString text(m_size, Qt::Uninitialized);
         counter::detail::advise_large_buffer(text.data(), std::size_t(text.size()) * 2);
         QStringDecoder decoder(QStringDecoder::Utf8);
-        const QChar *end = decoder.appendToBuffer(text.data(), QByteArrayView(m_data, m_size));
+        constexpr qint64 slice = 1 << 20;
+        QChar *end = text.data();
+        for (qint64 from = 0; from < m_size; from += slice) {
+            const qint64 bytes = std::min(slice, m_size - from);
+            populate_buffer(end, std::size_t(bytes) * 2);
+            end = decoder.appendToBuffer(end, QByteArrayView(m_data + from, bytes));
+        }
         text.truncate(end - text.constData());
         return text;
     }
@@ -189,8 +208,13 @@ int run(int argc, char **argv)
             std::printf("gave up\n");
             return 1;
         }
-        // A line break is one element.
-        auto elements = [](QStringView run) { return run.size() - run.count(u"\r\n"); };
+        // The elements as the alignment cuts them: a line break is one.
+        auto elements = [](QStringView run) {
+            qint64 count = 0;
+            for (qsizetype i = 0; i < run.size(); i += counter::element_length(run, i))
+                ++count;
+            return count;
+        };
         qint64 changed = 0;
         for (const counter::ChangedRun &run : alignment.runs) {
             changed += elements(QStringView(first).sliced(run.first_from, run.first_to - run.first_from));

@@ -11,6 +11,7 @@
 //   search_bench options DIR PHRASE LETTERS                every listed file of DIR with the
 //                                                          options c case, w width, k kana,
 //                                                          r regular expression
+//   search_bench file-options PATH PHRASE LETTERS          one file, with those options
 //
 // Hits go to stdout as "name:line", one a line, so that answers can be compared; the
 // window's text goes to stdout as it is. A summary (seconds, counts, peak memory) goes
@@ -40,6 +41,30 @@ long peak_rss_kib()
     return usage.ru_maxrss;
 }
 
+// The options LETTERS names: c case, w width, k kana, r regular expression.
+SearchOptions options_of(const std::string &letters)
+{
+    SearchOptions chosen;
+    if (letters.find('c') != std::string::npos)
+        chosen.foldings |= fold::Folding::Case;
+    if (letters.find('w') != std::string::npos)
+        chosen.foldings |= fold::Folding::Width;
+    if (letters.find('k') != std::string::npos)
+        chosen.foldings |= fold::Folding::Kana;
+    chosen.regex = letters.find('r') != std::string::npos;
+    return chosen;
+}
+
+// The matcher of `phrase` under `chosen`.
+std::optional<PhraseMatcher> matcher_of(const QString &phrase, const SearchOptions &chosen)
+{
+    QString error;
+    std::optional<PhraseMatcher> matcher = PhraseMatcher::make(phrase, chosen, &error);
+    if (!matcher)
+        std::fprintf(stderr, "invalid pattern: %s\n", qPrintable(error));
+    return matcher;
+}
+
 int usage()
 {
     std::fprintf(stderr,
@@ -48,7 +73,8 @@ int usage()
                  "       search_bench tree DIR PHRASE\n"
                  "       search_bench file PATH PHRASE [--decode-every-line]\n"
                  "       search_bench window PATH FROM\n"
-                 "       search_bench options DIR PHRASE LETTERS\n");
+                 "       search_bench options DIR PHRASE LETTERS\n"
+                 "       search_bench file-options PATH PHRASE LETTERS\n");
     return 2;
 }
 
@@ -145,22 +171,24 @@ int main(int argc, char **argv)
         FolderRun run(drives, window, *PhraseMatcher::make(phrase, {}), RunScope::ListedAndBelow);
         run.run();
         files = run.state().figures.files;
-    } else if (mode == "options") {
-        const std::string letters = argc > 4 ? argv[4] : "";
-        SearchOptions chosen;
-        if (letters.find('c') != std::string::npos)
-            chosen.foldings |= fold::Folding::Case;
-        if (letters.find('w') != std::string::npos)
-            chosen.foldings |= fold::Folding::Width;
-        if (letters.find('k') != std::string::npos)
-            chosen.foldings |= fold::Folding::Kana;
-        chosen.regex = letters.find('r') != std::string::npos;
-        QString error;
-        const std::optional<PhraseMatcher> matcher = PhraseMatcher::make(phrase, chosen, &error);
-        if (!matcher) {
-            std::fprintf(stderr, "invalid pattern: %s\n", qPrintable(error));
+    } else if (mode == "file-options") {
+        const std::optional<PhraseMatcher> matcher = matcher_of(phrase, options_of(argc > 4 ? argv[4] : ""));
+        if (!matcher)
             return 1;
-        }
+        const auto [dir, name] = split_host_path(absolute(argv[2]));
+        const DriveMap drives = DriveMap::with_root(dir);
+        const QString shown = name_from_host(name);
+        files = 1;
+        const FoldedFileResult r = search_file(drives, QStringLiteral("C:\\"), shown, *matcher, [&](qint64 line) {
+            ++hits;
+            print_hit(shown, line);
+        });
+        lines = r.lines;
+    } else if (mode == "options") {
+        const SearchOptions chosen = options_of(argc > 4 ? argv[4] : "");
+        const std::optional<PhraseMatcher> matcher = matcher_of(phrase, chosen);
+        if (!matcher)
+            return 1;
         const DriveMap drives = DriveMap::with_root(absolute(argv[2]));
         const QString folder = QStringLiteral("C:\\");
         const QStringList names = list_files(drives, folder, QStringLiteral("*.txt;*.htm;*.doc;*.rtf"));

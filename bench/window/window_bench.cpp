@@ -6,9 +6,10 @@
 //   window_bench page-click FILE FROM REPS OUT     the ▼ click from top line FROM - 1 (the view
 //                                                  then starts at FROM) vs read_window; the
 //                                                  view's text goes to OUT as UTF-8
-//   window_bench esc-stop FILE REPS                Esc during 検索 of FILE (a long file): from the
-//                                                  moment the key is pressed to the end of the
-//                                                  run (the closing message), vs 0.1 s
+//   window_bench esc-stop FILE REPS [DUE_MS]       Esc during 検索 of FILE (a long file), due
+//                                                  DUE_MS (50) into the run: from the moment
+//                                                  the key is pressed to the end of the run
+//                                                  (the closing message), vs 0.1 s
 //   window_bench measure-click TEXT CHOSEN REPS [MODE]
 //                                                  Quellatto's 測定 click on the UTF-8 file TEXT
 //                                                  in Text1 (mode MODE, スペース有り if none) vs
@@ -250,7 +251,7 @@ int folder_click(const char *dir, const QString &phrase, int reps)
 // Esc pressed while 検索 reads a long file, at a moment the run does not choose: the key
 // is due a fixed time into the run, and reaches the window at its next pause for events,
 // as a person's key does. The time is from when it was due to the closing message.
-int esc_stop(const char *path, int reps)
+int esc_stop(const char *path, int reps, int due_ms)
 {
     const QFileInfo file(QFile::decodeName(absolute(path)));
     SearchWindow w(QFile::encodeName(file.absolutePath()));
@@ -263,7 +264,7 @@ int esc_stop(const char *path, int reps)
     auto *text1 = control<QLineEdit>(w.form.get(), "Text1");
     text1->setText(QStringLiteral("zzqqxxyy"));   // not in the file: the search reads on
     auto *command1 = control<QPushButton>(w.form.get(), "Command1");
-    constexpr double due_after = 0.05;
+    const double due_after = due_ms / 1000.0;
 
     std::vector<double> latencies;
     std::vector<double> searched;   // seconds the run read before the stop
@@ -271,7 +272,7 @@ int esc_stop(const char *path, int reps)
     for (int i = 0; i <= reps; ++i) {
         w.message.clear();
         const double started = wall_now();
-        QTimer::singleShot(int(due_after * 1000), text1, [text1] { QTest::keyClick(text1, Qt::Key_Escape); });
+        QTimer::singleShot(due_ms, text1, [text1] { QTest::keyClick(text1, Qt::Key_Escape); });
         command1->click();
         stopped = stopped && w.message == QStringLiteral("検索を中止しました");
         if (i == 0)
@@ -579,7 +580,7 @@ int usage()
 {
     std::fputs("usage: window_bench folder-click DIR PHRASE REPS\n"
                "       window_bench page-click FILE FROM REPS OUT\n"
-               "       window_bench esc-stop FILE REPS\n"
+               "       window_bench esc-stop FILE REPS [DUE_MS]\n"
                "       window_bench measure-click TEXT CHOSEN REPS [MODE]\n"
                "       window_bench keystroke TEXT REPS\n"
                "       window_bench paste TEXT REPS\n"
@@ -605,8 +606,8 @@ int main(int argc, char **argv)
     if (verb == "page-click" && argc == 6)
         return page_click(argv[2], search::leading_number(QString::fromUtf8(argv[3])),
                           std::max(1, atoi(argv[4])), argv[5]);
-    if (verb == "esc-stop" && argc == 4)
-        return esc_stop(argv[2], std::max(1, atoi(argv[3])));
+    if (verb == "esc-stop" && (argc == 4 || argc == 5))
+        return esc_stop(argv[2], std::max(1, atoi(argv[3])), argc == 5 ? std::max(0, atoi(argv[4])) : 50);
     if (verb == "measure-click" && (argc == 5 || argc == 6))
         return measure_click(argv[2], QString::fromUtf8(argv[3]), std::max(1, atoi(argv[4])),
                              counter::Mode(argc == 6 ? std::clamp(atoi(argv[5]), 0, 8) : 0));

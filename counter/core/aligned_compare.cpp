@@ -14,21 +14,61 @@ namespace {
 
 using detail::Poll;
 
-// A line break, as an element: above every code unit.
-constexpr char32_t line_break = 0x10000;
+// An element as one number: its code point, with the variation selector that follows it
+// (1 to 256) in the bits above every code point. A line break is one past the last code
+// point.
+constexpr char32_t line_break = 0x110000;
+constexpr int selector_shift = 21;
+
+struct ElementAt {
+    char32_t value;
+    qsizetype length;   // in code units
+};
+
+// The variation selector at p[i] as 1 to 256 (U+FE00 to U+FE0F, then U+E0100 to
+// U+E01EF), with its length; 0 when there is none.
+int variation_selector_at(const char16_t *p, qsizetype i, qsizetype n, qsizetype &length)
+{
+    if (i >= n)
+        return 0;
+    const char16_t c = p[i];
+    if (c >= 0xFE00 && c <= 0xFE0F) {
+        length = 1;
+        return c - 0xFE00 + 1;
+    }
+    if (c == 0xDB40 && i + 1 < n && p[i + 1] >= 0xDD00 && p[i + 1] <= 0xDDEF) {
+        length = 2;
+        return p[i + 1] - 0xDD00 + 17;
+    }
+    return 0;
+}
+
+ElementAt element_at(const char16_t *p, qsizetype i, qsizetype n)
+{
+    const char16_t c = p[i];
+    if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+        return {line_break, 2};
+    ElementAt e{c, 1};
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+        e = {QChar::surrogateToUcs4(c, p[i + 1]), 2};
+    qsizetype selector_length = 0;
+    if (const int selector = variation_selector_at(p, i + e.length, n, selector_length)) {
+        e.value |= char32_t(selector) << selector_shift;
+        e.length += selector_length;
+    }
+    return e;
+}
 
 std::vector<char32_t> elements_of(QStringView text)
 {
     std::vector<char32_t> elements;
     elements.reserve(std::size_t(text.size()));
     const char16_t *p = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (p[i] == u'\r' && i + 1 < text.size() && p[i + 1] == u'\n') {
-            elements.push_back(line_break);
-            ++i;
-        } else {
-            elements.push_back(p[i]);
-        }
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const ElementAt e = element_at(p, i, n);
+        elements.push_back(e.value);
+        i += e.length;
     }
     return elements;
 }
@@ -216,28 +256,23 @@ public:
     void move_to(qsizetype element)
     {
         for (; m_element < element; ++m_element) {
-            if (is_break()) {
-                m_unit += 2;
-            } else {
-                ++m_unit;
-                ++m_ordinary;
-            }
+            const ElementAt e = here();
+            m_unit += e.length;
+            if (e.value != line_break)
+                m_ordinary += e.length;
         }
     }
     qsizetype unit() const { return m_unit; }
     qint64 position() const { return m_ordinary + 1; }
-    QStringView element() const { return m_text.sliced(m_unit, is_break() ? 2 : 1); }
+    QStringView element() const { return m_text.sliced(m_unit, here().length); }
 
 private:
-    bool is_break() const
-    {
-        return m_text[m_unit] == u'\r' && m_unit + 1 < m_text.size() && m_text[m_unit + 1] == u'\n';
-    }
+    ElementAt here() const { return element_at(m_text.utf16(), m_unit, m_text.size()); }
 
     QStringView m_text;
     qsizetype m_element = 0;
     qsizetype m_unit = 0;
-    qint64 m_ordinary = 0;   // elements before m_element that are not line breaks
+    qint64 m_ordinary = 0;   // code units before m_unit that are not in a line break
 };
 
 // The entries of the runs, in element indexes; asks the poll between runs.
@@ -299,6 +334,11 @@ QString make_inserted_entry(qint64 position, QStringView second_element)
 {
     const QString number = QString::number(position);
     return join_pieces({number, u" 文字目の前に ", second_element, u" があります。"});
+}
+
+qsizetype element_length(QStringView text, qsizetype at)
+{
+    return element_at(text.utf16(), at, text.size()).length;
 }
 
 Alignment align_texts(QStringView first, QStringView second,

@@ -2,10 +2,11 @@
 // The comparison that aligns insertions and deletions: a minimal edit from the first text
 // to the second, told one character at a time.
 //
-// The elements aligned are the UTF-16 code units, except that a CR LF pair is one
-// element: a line break. Position numbers count the first text's characters as the
-// positional comparison does, line breaks taken out (a line break takes the number of
-// the character after it).
+// The elements aligned are whole characters: a CR LF pair is one element, a line break;
+// a surrogate pair is one; and a character with the variation selector after it (葛 and
+// U+E0100) is one. Any other code unit is an element of its own. Position numbers count
+// the first text's code units as the positional comparison does, line breaks taken out
+// (a line break takes the number of the character after it).
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,6 +24,9 @@ QString make_missing_entry(qint64 position, QStringView first_element);
 // "<p> 文字目の前に <c> があります。": the second text's element stands before the first
 // text's element p (after the first text's last one, p is its length + 1).
 QString make_inserted_entry(qint64 position, QStringView second_element);
+
+// The length in code units of the element that starts at text[at], at < text.size().
+qsizetype element_length(QStringView text, qsizetype at);
 
 // One run of a minimal edit: first[first_from, first_to) gives way to
 // second[second_from, second_to), in code units; one of the two may be empty. Runs come

@@ -32,6 +32,24 @@ private:
     qint64 m_pairs = 0;
 };
 
+// The whole character that holds text[i]: both halves of a surrogate pair, whichever of
+// them i is; the empty text past the end.
+QStringView character_at(QStringView text, qsizetype i)
+{
+    if (i >= text.size())
+        return {};
+    if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+        return text.sliced(i - 1, 2);
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return text.sliced(i, 2);
+    return text.sliced(i, 1);
+}
+
+bool same_place(QStringView a, QStringView b)
+{
+    return a.utf16() == b.utf16() && a.size() == b.size();
+}
+
 bool run_compare(QStringView first, QStringView second,
                  const std::function<void(const QString &entry)> &on_entry, const Poll &poll)
 {
@@ -39,12 +57,18 @@ bool run_compare(QStringView first, QStringView second,
     const qsizetype longer = std::max(first.size(), second.size());
     PositionNumbers positions(first);
     bool same = true;
+    QStringView told1, told2;   // the characters of the last entry
 
     auto report = [&](qsizetype i) {
+        // An entry names whole characters, numbered by the code unit that differs first.
+        // Where both halves of a pair differ, the second half would repeat the entry.
+        const QStringView c1 = character_at(first, i);
+        const QStringView c2 = character_at(second, i);
+        if (!same && same_place(c1, told1) && same_place(c2, told2))
+            return;
         same = false;
-        // Past the end of one text its character is the empty text.
-        const QStringView c1 = i < first.size() ? first.sliced(i, 1) : QStringView();
-        const QStringView c2 = i < second.size() ? second.sliced(i, 1) : QStringView();
+        told1 = c1;
+        told2 = c2;
         on_entry(make_difference_entry(positions.at(i), c1, c2));
     };
 

@@ -14,8 +14,11 @@ QString make_difference_entry(qint64 position, QStringView first_char, QStringVi
 
 // Compares position by position up to the end of the longer text; each differing
 // position gives an entry, numbered p = i - 2*l (l the CR LF pairs of the first text
-// up to i; past the first text's end, all of its pairs). `on_entry` receives each entry
-// as it is found, the same-text entry last when the texts are equal.
+// up to i; past the first text's end, all of its pairs). An entry names whole
+// characters: where the position falls in a surrogate pair, both halves of it, from
+// either text; where the next position falls in the same two characters, it gives no
+// second entry. `on_entry` receives each entry as it is found, the same-text entry last
+// when the texts are equal.
 void compare_texts(QStringView first, QStringView second,
                    const std::function<void(const QString &entry)> &on_entry);
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +58,15 @@ public:
             m_entry[c] = e;
         }
         read_cp932();
+        // A Linux input method types six characters of code page 932 as other code
+        // points than the code page reads them as: 〜 − ‖ ¢ £ ¬ for ～ － ∥ ￠ ￡ ￢. A file
+        // written in code page 932 holds them in the same two bytes.
+        constexpr std::pair<char16_t, char16_t> typed_forms[] = {
+            {u'\u301C', u'\uFF5E'}, {u'\u2212', u'\uFF0D'}, {u'\u2016', u'\u2225'},
+            {u'\u00A2', u'\uFFE0'}, {u'\u00A3', u'\uFFE1'}, {u'\u00AC', u'\uFFE2'},
+        };
+        for (const auto &[typed, read] : typed_forms)
+            set_sjis(typed, m_entry[read] & sjis_mask);
     }
 
     static const UnitTable &get()

@@ -137,7 +137,9 @@ std::optional<Measurement> run_pass(const QString &text, Mode mode, QStringView 
     const bool deleting = mode == Mode::DeleteChosen;
     TextBuilder rest(deleting ? n : 0);
     qsizetype copied_to = 0;  // deleting: the text before this index is settled
-    if (m == 1) {
+    // A lone CR or LF would match half of a line break: the finder knows better.
+    const bool one_unit = m == 1 && chosen.front() != u'\r' && chosen.front() != u'\n';
+    if (one_unit) {
         // A single unit never overlaps itself: counted, or left out, eight units a step.
         const char16_t unit = chosen.front().unicode();
         const bool done = in_chunks(n, poll, [&](qsizetype from, qsizetype to) {
@@ -150,7 +152,7 @@ std::optional<Measurement> run_pass(const QString &text, Mode mode, QStringView 
         if (!done)
             return std::nullopt;
         copied_to = n;
-    } else if (m > 1) {
+    } else if (m > 0) {
         detail::OccurrenceFinder finder(chosen);
         const bool done = in_chunks(n, poll, [&](qsizetype from, qsizetype to) {
             count_breaks(from, to);
@@ -168,16 +170,22 @@ std::optional<Measurement> run_pass(const QString &text, Mode mode, QStringView 
         return std::nullopt;
     }
 
+    // An occurrence never splits a line break, so the line breaks of the text are those
+    // inside the occurrences, each the chosen string's own, and those outside. The rest of
+    // the text (what 指定文字以外 counts, and what 指定文字削除 leaves) loses the units of
+    // the occurrences, and only the line breaks outside them count as no character: the
+    // ones inside went with their occurrence and are not taken off a second time.
+    const qint64 breaks_left = breaks - occurrences * count_line_breaks(chosen);
     switch (mode) {
     case Mode::NotChosen:
-        out.result = qint64(n) - occurrences * m - 2 * breaks;
+        out.result = qint64(n) - occurrences * m - 2 * breaks_left;
         break;
     case Mode::CountChosen:
         out.result = occurrences;
         break;
     case Mode::DeleteChosen:
         rest.append(p + copied_to, n - copied_to);
-        out.result = qint64(rest.size()) - 2 * breaks;
+        out.result = qint64(rest.size()) - 2 * breaks_left;
         out.new_text = rest.take();
         break;
     case Mode::KeepChosen:

@@ -21,9 +21,13 @@ qint64 count_line_breaks(QStringView text);
 
 // Counts `text` (UTF-16 code units as characters, CR LF the line break, U+0020 and
 // U+3000 the blanks) under `mode`. Occurrences of `chosen` are found left to right
-// without overlap; an empty chosen string has no occurrences, so modes 6 and 7 then give
-// the text back as it was. L is always that of `text` as given, also where the new text
-// has lost or gained a CR LF pair.
+// without overlap, and never split a CR LF pair of the text (a lone CR or LF at an end
+// of `chosen` matches no line break); an empty chosen string has no occurrences, so
+// modes 6 and 7 then give the text back as it was. Modes 3 and 6 count the characters
+// of the text outside the occurrences, its line breaks there as no character: never
+// below zero, and the line breaks inside an occurrence are not taken off again. Modes
+// 0, 1, 2, 5 and 8 take off L of `text` as given, also where the new text has lost or
+// gained a CR LF pair.
 Measurement measure_text(const QString &text, Mode mode, const QString &chosen);
 
 // The same pass, asking `keep_going` after every few thousand characters: that is where

@@ -62,9 +62,18 @@ bool in_chunks(qsizetype n, const Poll &poll, Step step)
 // ranges, left to right and without overlap. Knuth-Morris-Pratt keeps the whole search
 // linear whatever the strings; while nothing is matched, it jumps to the next candidate
 // first unit with a vector search, so ordinary text goes at the speed of memory.
+//
+// A CR LF pair of the text is one line break, never half of a match: a run that would
+// begin at the LF of a pair or end at its CR is no occurrence, and the search goes on
+// as if the run had not matched. So a chosen string whose lone CR or LF stands at one of
+// its ends finds no line break of the text.
 class OccurrenceFinder {
 public:
-    explicit OccurrenceFinder(QStringView chosen) : m_chosen(chosen), m_fallback(chosen.size(), 0)
+    explicit OccurrenceFinder(QStringView chosen)
+        : m_chosen(chosen),
+          m_fallback(chosen.size(), 0),
+          m_starts_with_lf(!chosen.isEmpty() && chosen.front() == u'\n'),
+          m_ends_with_cr(!chosen.isEmpty() && chosen.back() == u'\r')
     {
         const char16_t *s = chosen.utf16();
         qsizetype k = 0;
@@ -78,7 +87,8 @@ public:
     }
 
     // Feeds text[from, to), which must follow the previous range fed; calls
-    // on_match(start) for every occurrence that ends in it.
+    // on_match(start) for every occurrence that ends in it. `text` is the whole text: the
+    // unit before a run and the one after it tell whether it splits a line break.
     template <class OnMatch>
     void feed(QStringView text, qsizetype from, qsizetype to, OnMatch on_match)
     {
@@ -99,6 +109,10 @@ public:
                 ++m_matched;
             ++i;
             if (m_matched == m) {
+                if (splits_line_break(text, i - m, i)) {
+                    m_matched = m_fallback[m - 1];
+                    continue;
+                }
                 // No overlap: the search starts afresh after the occurrence.
                 m_matched = 0;
                 on_match(i - m);
@@ -107,8 +121,17 @@ public:
     }
 
 private:
+    // Whether the run text[start, end) begins at the LF of a CR LF pair or ends at its CR.
+    bool splits_line_break(QStringView text, qsizetype start, qsizetype end) const
+    {
+        return (m_starts_with_lf && start > 0 && text[start - 1] == u'\r')
+            || (m_ends_with_cr && end < text.size() && text[end] == u'\n');
+    }
+
     QStringView m_chosen;
     std::vector<qsizetype> m_fallback;  // [q]: longest proper border of chosen[0..q]
+    bool m_starts_with_lf;              // a run may begin at the LF of a pair
+    bool m_ends_with_cr;                // a run may end at the CR of a pair
     qsizetype m_matched = 0;            // units of chosen that end the text fed so far
 };
 

@@ -2,27 +2,19 @@
 // What Quellatto sets up once per run, before its first window: Qt's own texts in
 // Japanese whatever the locale, and the designed faces (their substitutes, and the
 // default font).
-#include <QStringList>
+#include "designed_fonts.h"
 
 class QApplication;
 
 namespace counter {
 
-// Loads qtbase_ja (the standard buttons' and the boxes' context-menu texts).
-// Returns false when the translation is not installed.
-bool load_japanese_translations(QApplication &app);
+// From desktop_look, which both programs share: qtbase_ja, the standard buttons' and the boxes'
+// context-menu texts; the designed faces' substitutes and the default font.
+using desktop_look::designed_families;
+using desktop_look::install_designed_fonts;
+using desktop_look::load_japanese_translations;
 
-// "ＭＳ Ｐゴシック" and "System" are Windows faces: IPAPGothic stands in for both, then
-// whatever Japanese faces the system has. The windows' default font, which every control
-// without a designed font uses, is "ＭＳ Ｐゴシック" too, at the size the desktop gives.
-void install_designed_fonts();
-
-// The faces that draw a designed face, in order of preference (the name itself before
-// the substitutions are installed). A font that asks for them by their own names spares
-// the toolkit a search for the missing designed name, in fontconfig, for every script.
-QStringList designed_families(const QString &designed);
-
-// Both of the above.
+// Both of the above, and how the windows end the run.
 void prepare_application(QApplication &app);
 
 }  // namespace counter

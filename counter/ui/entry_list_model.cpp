@@ -19,14 +19,22 @@ const QString inserted_first_piece = u" 文字目の前に "_s;
 const QString inserted_last_piece = u" があります。"_s;
 const QString line_break = u"\r\n"_s;
 
-// A character of an entry: one code unit, or the line break CR LF.
+// A character of an entry as a row keeps it: one code unit, a surrogate pair (as its
+// code point), or the line break CR LF.
 struct Element {
-    char16_t unit = 0;
+    char32_t code = 0;
     bool present = false;
     bool is_break = false;
 };
 
-// Reads `text` as one element; false when it is none (longer, or two units but not CR LF).
+// Whether `text` is one character of an entry, as the comparisons cut them (or none).
+bool is_entry_character(QStringView text)
+{
+    return text.isEmpty() || element_length(text, 0) == text.size();
+}
+
+// Reads `text` as one element a row can keep; false when it cannot (a character with
+// its variation selector).
 bool read_element(QStringView text, Element &element)
 {
     if (text.isEmpty())
@@ -35,28 +43,46 @@ bool read_element(QStringView text, Element &element)
         element = {text[0].unicode(), true, false};
     else if (text == line_break)
         element = {u'\r', true, true};
+    else if (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        element = {QChar::surrogateToUcs4(text[0], text[1]), true, false};
     else
         return false;
     return true;
 }
 
-QStringView element_text(const char16_t &unit, bool present, bool is_break)
+// The text of a row's character, written into `units` where it is not the line break.
+QStringView element_text(char32_t code, bool present, bool is_break, char16_t (&units)[2])
 {
     if (!present)
         return {};
-    return is_break ? QStringView(line_break) : QStringView(&unit, 1);
+    if (is_break)
+        return line_break;
+    if (QChar::requiresSurrogates(code)) {
+        units[0] = QChar::highSurrogate(code);
+        units[1] = QChar::lowSurrogate(code);
+        return QStringView(units, 2);
+    }
+    units[0] = char16_t(code);
+    return QStringView(units, 1);
 }
 
-QString code_point(char16_t unit)
+// "U+1F600", for each code point of an entry's character; "なし" for none. A lone
+// surrogate is named as the code unit it is.
+QString code_points(QStringView character)
 {
-    return u"U+"_s + QString::number(unit, 16).toUpper().rightJustified(4, u'0');
-}
-
-QString code_points(bool present, char16_t unit, bool is_break)
-{
-    if (!present)
+    if (character.isEmpty())
         return u"なし"_s;
-    return is_break ? code_point(u'\r') + u' ' + code_point(u'\n') : code_point(unit);
+    QString names;
+    for (qsizetype i = 0; i < character.size(); ++i) {
+        char32_t c = character[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < character.size()
+            && character[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), character[++i].unicode());
+        if (!names.isEmpty())
+            names += u' ';
+        names += u"U+"_s + QString::number(c, 16).toUpper().rightJustified(4, u'0');
+    }
+    return names;
 }
 
 }  // namespace
@@ -89,10 +115,8 @@ QString shown_entry(const QString &entry)
     return shown;
 }
 
-EntryListModel::Row EntryListModel::parse(const QString &entry, const QStringList &texts)
+std::optional<EntryListModel::Parts> EntryListModel::split(const QString &entry)
 {
-    const Row verbatim{texts.size(), 0, 0, Kind::Verbatim, false, false, false, false};
-
     // Entries are taken apart by the pieces below; should the comparisons ever build them
     // otherwise, every entry is simply kept as text.
     static const bool pieces_known =
@@ -103,14 +127,14 @@ EntryListModel::Row EntryListModel::parse(const QString &entry, const QStringLis
         && make_missing_entry(3, u"a") == u"3"_s + first_piece + u"a"_s + missing_last_piece
         && make_inserted_entry(3, u"b") == u"3"_s + inserted_first_piece + u"b"_s + inserted_last_piece;
     if (!pieces_known)
-        return verbatim;
+        return std::nullopt;
 
     // "<p>" and a piece that follows, p without leading zeros.
     qsizetype digits = 0;
     while (digits < entry.size() && entry[digits] >= u'0' && entry[digits] <= u'9')
         ++digits;
     if (digits == 0 || digits > 18 || (digits > 1 && entry[0] == u'0'))
-        return verbatim;
+        return std::nullopt;
     const QStringView rest = QStringView(entry).sliced(digits);
     // The text between `head` and `tail`, when the entry has both.
     const auto between = [rest](const QString &head, const QString &tail) -> std::optional<QStringView> {
@@ -118,54 +142,65 @@ EntryListModel::Row EntryListModel::parse(const QString &entry, const QStringLis
             return std::nullopt;
         return rest.sliced(head.size(), rest.size() - head.size() - tail.size());
     };
-    Row row{QStringView(entry).first(digits).toLongLong(), 0, 0, Kind::Verbatim,
-            false, false, false, false};
-    const auto set_first = [&row](const Element &e) {
-        row.first = e.unit;
-        row.has_first = e.present;
-        row.first_break = e.is_break;
-    };
-    const auto set_second = [&row](const Element &e) {
-        row.second = e.unit;
-        row.has_second = e.present;
-        row.second_break = e.is_break;
-    };
-    Element first, second;
+    Parts parts{Kind::Verbatim, QStringView(entry).first(digits).toLongLong(), {}, {}};
 
     if (const auto middle = between(first_piece, last_piece)) {
-        // "<c1> と <c2>", each character one element or none; the separator's blanks
-        // leave one way only to read it.
-        for (const qsizetype length : {1, 0, 2}) {
+        // "<c1> と <c2>", each one character or none; the separator's blanks leave one
+        // way only to read it. The lengths most entries have are tried first.
+        for (const qsizetype length : {1, 0, 2, 3, 4}) {
             if (middle->size() >= length + separator.size()
                 && middle->sliced(length, separator.size()) == separator
-                && read_element(middle->first(length), first)
-                && read_element(middle->sliced(length + separator.size()), second)) {
-                row.kind = Kind::Difference;
-                set_first(first);
-                set_second(second);
-                return row;
+                && is_entry_character(middle->first(length))
+                && is_entry_character(middle->sliced(length + separator.size()))) {
+                parts.kind = Kind::Difference;
+                parts.first = middle->first(length);
+                parts.second = middle->sliced(length + separator.size());
+                return parts;
             }
         }
     } else if (const auto missing = between(first_piece, missing_last_piece)) {
-        if (read_element(*missing, first) && first.present) {
-            row.kind = Kind::Missing;
-            set_first(first);
-            return row;
+        if (!missing->isEmpty() && is_entry_character(*missing)) {
+            parts.kind = Kind::Missing;
+            parts.first = *missing;
+            return parts;
         }
     } else if (const auto inserted = between(inserted_first_piece, inserted_last_piece)) {
-        if (read_element(*inserted, second) && second.present) {
-            row.kind = Kind::Inserted;
-            set_second(second);
-            return row;
+        if (!inserted->isEmpty() && is_entry_character(*inserted)) {
+            parts.kind = Kind::Inserted;
+            parts.second = *inserted;
+            return parts;
         }
     }
-    return verbatim;
+    return std::nullopt;
+}
+
+EntryListModel::Row EntryListModel::parse(const QString &entry, const QStringList &texts)
+{
+    Row row{};
+    const std::optional<Parts> parts = split(entry);
+    Element first, second;
+    // A character a row cannot hold (one with its variation selector) keeps the entry as
+    // text: such entries are few, and the tooltip reads the characters back out of it.
+    if (!parts || !read_element(parts->first, first) || !read_element(parts->second, second)) {
+        row.position = texts.size();
+        row.kind = quint64(Kind::Verbatim);
+        return row;
+    }
+    row.position = parts->position;
+    row.first = first.code;
+    row.second = second.code;
+    row.kind = quint64(parts->kind);
+    row.has_first = first.present;
+    row.has_second = second.present;
+    row.first_break = first.is_break;
+    row.second_break = second.is_break;
+    return row;
 }
 
 void EntryListModel::add(const QString &entry)
 {
     const Row row = parse(entry, m_texts);
-    if (row.kind == Kind::Verbatim)
+    if (row.row_kind() == Kind::Verbatim)
         m_texts.append(entry);
     m_rows.push_back(row);
 }
@@ -202,9 +237,10 @@ QString EntryListModel::entry(qsizetype row) const
     if (row < 0 || row >= count())
         return {};
     const Row &r = m_rows[size_t(row)];
-    const QStringView first = element_text(r.first, r.has_first, r.first_break);
-    const QStringView second = element_text(r.second, r.has_second, r.second_break);
-    switch (r.kind) {
+    char16_t first_units[2], second_units[2];
+    const QStringView first = element_text(r.first, r.has_first, r.first_break, first_units);
+    const QStringView second = element_text(r.second, r.has_second, r.second_break, second_units);
+    switch (r.row_kind()) {
     case Kind::Difference:
         return make_difference_entry(r.position, first, second);
     case Kind::Missing:
@@ -224,10 +260,16 @@ int EntryListModel::rowCount(const QModelIndex &parent) const
 
 QString EntryListModel::tooltip(const Row &row) const
 {
-    if (row.kind == Kind::Verbatim)
+    if (row.row_kind() != Kind::Verbatim) {
+        char16_t first_units[2], second_units[2];
+        return u"%1 と %2"_s.arg(
+            code_points(element_text(row.first, row.has_first, row.first_break, first_units)),
+            code_points(element_text(row.second, row.has_second, row.second_break, second_units)));
+    }
+    const std::optional<Parts> parts = split(m_texts[row.position]);
+    if (!parts)
         return {};
-    return u"%1 と %2"_s.arg(code_points(row.has_first, row.first, row.first_break),
-                             code_points(row.has_second, row.second, row.second_break));
+    return u"%1 と %2"_s.arg(code_points(parts->first), code_points(parts->second));
 }
 
 QVariant EntryListModel::data(const QModelIndex &index, int role) const

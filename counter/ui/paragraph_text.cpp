@@ -1,5 +1,7 @@
 #include "paragraph_text.h"
 
+#include "paste_safe_box.h"
+
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,7 +13,8 @@ namespace counter {
 
 QPlainTextEdit *new_paragraph_box(QWidget *parent)
 {
-    auto *box = new QPlainTextEdit(parent);
+    // No clipboard, whatever its owner left in it, can crash the box or lose its text.
+    auto *box = new PasteSafeBox(parent);
     box->setTabChangesFocus(true);
     box->setWordWrapMode(QTextOption::WrapAnywhere);
     return box;

@@ -1,9 +1,12 @@
 #pragma once
 // The options the user picks in Quellatto's menus, remembered across runs in the XDG
-// config file (QSettings: ~/.config/quellatto/quellatto.conf). A remembered value that
-// no longer makes sense reads as the designed default.
+// config file (~/.config/quellatto/quellatto.conf). Every menu remembers through these; a
+// remembered value that no longer makes sense reads as the designed default.
+#include "remembered_values.h"
 
 namespace counter {
+
+const desktop_look::RememberedOptions &remembered_options();
 
 // How the comparison window compares.
 enum class ComparisonKind { Positions, Aligned };

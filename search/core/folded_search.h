@@ -7,6 +7,7 @@
 // when the regular expression, folded the same way, matches the folded line. Positions
 // given back are 0-based UTF-16 offsets in the original line, [begin, end).
 #include "drive_map.h"
+#include "line_regex.h"
 #include "paced_search.h"
 #include "page_view.h"
 #include "search.h"
@@ -15,7 +16,6 @@
 #include "text_format.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -32,7 +32,9 @@ struct SearchOptions {
 };
 
 // The phrase of one search, prepared for its options once and then tested on each line.
-// Not thread-safe: it keeps the buffers of the last folded line.
+// One object is for one thread at a time (it keeps the buffers of the last folded line);
+// a copy has buffers of its own and shares the compiled expression, so each thread of a
+// run may search with its own copy.
 class PhraseMatcher {
 public:
     // Prepares `phrase`. Nothing, with the engine's reason in `error`, when the options
@@ -49,10 +51,12 @@ public:
         qsizetype begin = -1;        // the first occurrence's original characters,
         qsizetype end = -1;          // or -1 when there is none
         bool gave_up = false;        // the expression's effort limit was reached: no answer
+        bool stopped = false;        // `stop` said so during the match: no answer
         bool found() const { return begin >= 0; }
     };
     // The first occurrence in `line` (the phrase's compared form as the options say).
-    Found find(QStringView line) const;
+    // `stop`, when given, is asked by time inside one long match.
+    Found find(QStringView line, StopCheck *stop = nullptr) const;
 
     // Bytes, in `encoding`, that every line with an occurrence holds: the longest run of
     // characters in the folded phrase (or the expression's leading literal) that no other
@@ -69,11 +73,16 @@ private:
     SearchOptions m_options;
     QString m_folded;     // the folded phrase, or the folded pattern
     QString m_literal;    // what every occurrence holds, folded (anchor_bytes picks from it)
-    // The expression as typed (folded), and the same wrapped so that one match call over a
-    // whole line has one effort budget (see folded_search.cpp).
-    std::shared_ptr<const QRegularExpression> m_plain;
-    std::shared_ptr<const QRegularExpression> m_bounded;
-    std::shared_ptr<fold::FoldedText> m_line;   // the last folded line; buffers reused
+    std::shared_ptr<const LineRegex> m_regex;   // the folded expression, compiled
+
+    // The last folded line, its buffers reused line after line. A copy starts empty.
+    struct LineBuffer {
+        fold::FoldedText text;
+        LineBuffer() = default;
+        LineBuffer(const LineBuffer &) {}
+        LineBuffer &operator=(const LineBuffer &) { return *this; }
+    };
+    mutable LineBuffer m_line;
 };
 
 // The folded pattern of `pattern`: every character folded as text is, except that a
@@ -83,9 +92,16 @@ private:
 // letter D, not the class \D).
 QString fold_pattern(QStringView pattern, fold::Foldings foldings);
 
+// A regular expression is matched on a line of at most this many bytes in the file: a
+// longer one is counted and not tested (with an option on, a line is held decoded and
+// folded, some four times its bytes).
+inline constexpr qint64 regex_line_bytes = 64 * 1024 * 1024;
+
 struct FoldedFileResult : FileSearchResult {
     bool gave_up = false;     // the effort limit was reached on line `lines`: the file was
                               // searched no further
+    qint64 too_long_line = 0; // the first line longer than regex_line_bytes, which the
+                              // expression was not tested on; 0 when none. The search went on.
 };
 
 // search_file under `matcher`: the designed exact search when matcher.exact(); otherwise
@@ -95,20 +111,40 @@ FoldedFileResult search_file(const DriveMap &drives, const QString &folder, cons
 
 struct PacedFoldedResult : PacedSearchResult {
     bool gave_up = false;     // as FoldedFileResult::gave_up
+    qint64 too_long_line = 0; // as FoldedFileResult::too_long_line
 };
 
 // search_file_paced under `matcher`: the window's search, which may pause between two
-// reads and be stopped there.
+// reads, between two lines and inside one long match, and be stopped there.
 PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
                                     const PhraseMatcher &matcher, const LineSink &on_hit,
                                     const KeepGoing &keep_going);
 
-// The same on a file that is already open, read from where it stands.
+// The same on a file that is already open, read from where it stands in the format
+// `tuning` gives. With options on, the tuning's keep_going is asked before each read after
+// the first, and by time between lines and inside one long match.
 FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, const LineSink &on_hit,
-                                  const TextFormat &format = designed_format);
+                                  const SearchTuning &tuning = {});
+// The same, read in `format`, with no question.
+inline FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, const LineSink &on_hit,
+                                         const TextFormat &format)
+{
+    return search_text_file(file, matcher, on_hit, SearchTuning{LineTest::Shortcut, 0, format, {}});
+}
 
 // The jump's selection under `matcher`: the original characters of the first occurrence in
 // the CR LF view text, line by line; find_phrase when matcher.exact().
 std::optional<Selection> find_phrase(const QString &view_text, const PhraseMatcher &matcher);
+
+// The jump's page: lines `line` to `line` + 9 of the file, and the first occurrence of
+// `matcher`'s phrase selected, on line `line` when it holds one. A line `line` longer than
+// the view's limit is shown around that occurrence (from half the limit before it, marked
+// where the line goes on at each end), read in pieces. No selection without a matcher, an
+// occurrence, or a phrase; never a cut mark.
+struct JumpWindow {
+    PageWindow window;
+    std::optional<Selection> selection;
+};
+JumpWindow read_jump_window(const DriveMap &drives, const QString &path, qint64 line, const PhraseMatcher *matcher);
 
 }  // namespace search

@@ -170,6 +170,7 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
             });
         static_cast<FileSearchResult &>(result) = here.file;
         result.gave_up = here.gave_up;
+        result.too_long_line = here.too_long_line;
         stopped = here.stopped;
     } else {
         replay(folder, name, shown, entry_folder, position, keep_going, result, stopped, paused);
@@ -190,7 +191,17 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     // The file was searched up to the line that gave up; the run goes on.
     if (!stopped && result.gave_up) {
         searched.not_found = false;
-        if (!m_window.gave_up(shown, result.lines))
+        if (!m_window.gave_up(shown, result.lines)) {
+            searched.gone = true;
+            return searched;
+        }
+    }
+    // A line too long for the expression is told once a run; 検索 tells it only of a file
+    // searched to its end.
+    if (!stopped && result.too_long_line > 0 && !m_told_too_long
+        && !(m_scope == RunScope::Selected && result.gave_up)) {
+        m_told_too_long = true;
+        if (!m_window.too_long(shown, result.too_long_line))
             searched.gone = true;
     }
     return searched;

@@ -51,6 +51,9 @@ public:
     [[nodiscard]] virtual bool refused(const QString &reason) = 0;
     // The expression's effort limit was reached on line `line` of `name`.
     [[nodiscard]] virtual bool gave_up(const QString &name, qint64 line) = 0;
+    // Line `line` of `name` was too long for the expression to be tested on; told once a
+    // run, and the search went on.
+    [[nodiscard]] virtual bool too_long(const QString &name, qint64 line) = 0;
 };
 
 // A window whose folder, names and phrase never change, that lets no events run and asks
@@ -76,6 +79,7 @@ public:
     }
     bool refused(const QString &) override { return true; }
     bool gave_up(const QString &, qint64) override { return true; }
+    bool too_long(const QString &, qint64) override { return true; }
 
 private:
     QString m_folder;
@@ -155,6 +159,7 @@ private:
     QString m_selected;
     SearchRun m_state;
     std::optional<std::pair<QString, SearchOptions>> m_refused;   // the last pattern refused
+    bool m_told_too_long = false;   // a line too long for the expression was told
     qint64 m_hits = 0;          // hits handed out
     qint64 m_visited = 0;       // files visited, read or not
     bool m_walking = false;     // the listed positions are done

@@ -1,7 +1,6 @@
 #include "folder_walk.h"
 
 #include <algorithm>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,7 +48,7 @@ std::optional<QString> FolderWalk::next()
             continue;
         }
         const Child &child = top.children[top.next++];
-        QString relative = top.relative.isEmpty() ? child.name : top.relative + u'\\' + child.name;
+        QString relative = top.relative.isEmpty() ? child.name.name : top.relative + u'\\' + child.name.name;
         if (m_entered.count(child.id))
             continue;
         const std::optional<QByteArray> host = m_drives->to_host(folder_path(relative));
@@ -82,7 +81,7 @@ void FolderWalk::push_level(int fd, QString relative)
     while (const dirent *entry = ::readdir(dir)) {
         const char *raw = entry->d_name;
         // Hidden folders are not entered; a name holding a backslash has no path here.
-        if (raw[0] == '.' || std::strchr(raw, '\\'))
+        if (raw[0] == '.' || !fits_drive_path(QByteArrayView(raw)))
             continue;
         // The entry's type saves a look at every file; links and files are never entered.
         if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
@@ -90,13 +89,11 @@ void FolderWalk::push_level(int fd, QString relative)
         struct stat st;
         if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
             continue;
-        level.children.push_back({name_from_host(QByteArray(raw)), {st.st_dev, st.st_ino}});
+        level.children.push_back({listed_name(QByteArray(raw)), {st.st_dev, st.st_ino}});
     }
     ::closedir(dir);   // closes fd too
-    std::sort(level.children.begin(), level.children.end(), [](const Child &a, const Child &b) {
-        const int c = QString::compare(a.name, b.name, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.name < b.name;
-    });
+    std::sort(level.children.begin(), level.children.end(),
+              [](const Child &a, const Child &b) { return listed_before(a.name, b.name); });
     m_stack.push_back(std::move(level));
 }
 

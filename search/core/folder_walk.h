@@ -1,8 +1,8 @@
 #pragma once
 // Walking the folders below a folder, for the folder search with subfolders.
 //
-// Depth first, each folder before the folders in it, siblings in name order without
-// regard to case (ties exact, as the file list sorts). Hidden folders (a name starting
+// Depth first, each folder before the folders in it, siblings in the order of the lists
+// (listed_before: shown names without regard to case, ties exact, as the file list sorts). Hidden folders (a name starting
 // with ".") and links to folders are not entered; a folder that cannot be read is passed
 // over; no folder is entered twice (it is known by its device and inode). The walk keeps
 // its own stack, so a tree of any depth costs no call depth, and reads one folder at a
@@ -24,8 +24,8 @@ public:
     // must outlive the walk.
     FolderWalk(const DriveMap &drives, QString root);
 
-    // The next folder, as its path relative to the root in the backslash form
-    // ("sub\deeper"); nothing once the walk is over.
+    // The next folder, as its path of held names relative to the root in the backslash
+    // form ("sub\deeper"); nothing once the walk is over.
     std::optional<QString> next();
 
     // The folder `relative` (from next()) in the drive-letter model.
@@ -34,7 +34,7 @@ public:
 private:
     using Identity = std::pair<dev_t, ino_t>;
     struct Child {
-        QString name;
+        ListedName name;
         Identity id;   // as listed: entering checks that the name still names this folder
     };
     struct Level {

@@ -32,4 +32,10 @@ std::optional<HitEntryParts> parse_hit_entry(QStringView entry)
     return HitEntryParts{rest.first(first_digit - 1).toString(), line};
 }
 
+QString shown_hit_entry(QStringView entry)
+{
+    const std::optional<HitEntryParts> parts = parse_hit_entry(entry);
+    return parts ? make_hit_entry(shown_name(parts->name), parts->line) : entry.toString();
+}
+
 }  // namespace search

@@ -1,5 +1,7 @@
 #pragma once
 // A hit entry: "memo.txt 12 行目に見つかりました". It holds no folder.
+#include "host_name.h"
+
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -21,5 +23,9 @@ struct HitEntryParts {
 // exactly what make_hit_entry was given, for every name; nothing for a text of
 // another form (or a number that does not fit 64 bits).
 std::optional<HitEntryParts> parse_hit_entry(QStringView entry);
+
+// The entry as a user reads it: its name (held, host_name.h) shown. A text of another
+// form is given back as it is.
+QString shown_hit_entry(QStringView entry);
 
 }  // namespace search

@@ -29,13 +29,10 @@ PacedSearchResult search_file_paced(const DriveMap &drives, const QString &folde
         result.file.not_found = true;
         return result;
     }
-    pause_between_reads(*file, result, keep_going);
-    // Read as search_file reads it, in the format its first bytes (or the user) give. The
-    // lines already in hand when a stop comes are still tested; their hits go nowhere.
-    result.file = search_text_file(*file, phrase, [&](qint64 line) {
-        if (!result.stopped)
-            on_hit(line);
-    }, {LineTest::Shortcut, 0, read_format(*file)});
+    // Read as search_file reads it, in the format its first bytes (or the user) give; the
+    // search asks keep_going itself.
+    result.file = search_text_file(*file, phrase, on_hit, {LineTest::Shortcut, 0, read_format(*file), keep_going});
+    result.stopped = result.file.stopped;
     return result;
 }
 

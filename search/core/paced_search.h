@@ -8,21 +8,18 @@
 
 namespace search {
 
-// Asked before each read of the file; false stops the search.
-using KeepGoing = std::function<bool()>;
-
 struct PacedSearchResult {
     FileSearchResult file;   // as search_file gives it, for the lines read before a stop
     bool stopped = false;    // keep_going answered false: the file was not read to its end
 };
 
 // Makes `file` ask `keep_going` before each read after its first buffer and mark
-// `result` stopped when told so; after that the file reads as ended. Every paced search
-// pauses by this one rule.
+// `result` stopped when told so; after that the file reads as ended. The searches follow
+// the same rule themselves when their SearchTuning carries a keep_going.
 void pause_between_reads(TextFile &file, PacedSearchResult &result, const KeepGoing &keep_going);
 
 // search_file, asking `keep_going` before each read after the file's first buffer (a file
-// that one read takes whole is searched without a question). After a stop `on_hit` is not called
+// that one read takes whole is searched without a question), through SearchTuning. After a stop `on_hit` is not called
 // again, so a sink that belongs to a window that went away meanwhile is never touched.
 PacedSearchResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
                                     const QString &phrase, const LineSink &on_hit,

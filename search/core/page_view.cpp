@@ -6,6 +6,7 @@
 #include "line_reader.h"
 #include "text_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -14,11 +15,6 @@
 namespace search {
 
 namespace {
-
-// The view box lays out about a microsecond per character: a longer line is cut for the
-// view, and the mark says that it goes on.
-constexpr qsizetype view_line_limit = 32768;
-constexpr char16_t cut_mark[] = u" \u2026";
 
 bool is_digit(QChar c)
 {
@@ -62,8 +58,10 @@ PageWindow read_window(const DriveMap &drives, const QString &path, double from,
             if (!reader.next_line(view_line_limit))
                 break;
             window.text += reader.line();
-            if (reader.line_cut())
-                window.text += QStringView(cut_mark);
+            if (reader.line_cut()) {
+                window.cuts.append(window.text.size());
+                window.text += QStringView(view_cut_mark);
+            }
             window.text += QLatin1String("\r\n");
         } else if (!reader.skip_line()) {   // counted, never decoded
             break;
@@ -112,8 +110,22 @@ std::optional<double> top_line(const QString &caption)
     return std::floor(*value);
 }
 
-double leading_number(QStringView text)
+double leading_number(QStringView typed)
 {
+    // Typed with the input method on, digits and signs come full width: they read as their
+    // ASCII forms, and the ideographic space as a blank.
+    QString narrow;
+    if (std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 0x3000; })) {
+        narrow = typed.toString();
+        for (QChar &c : narrow) {
+            if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+                c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+            else if (c.unicode() == 0x3000)
+                c = QChar(u' ');
+        }
+        typed = narrow;
+    }
+    const QStringView text = typed;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))

@@ -1,6 +1,7 @@
 #pragma once
 // The page view's logic: which file, which lines, and the numbers of Label2 and Text3.
 #include "drive_map.h"
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -15,7 +16,15 @@ QString page_path(int flglist, const QString &folder, const QString &file_name,
 struct PageWindow {
     QString text;       // the lines from..to-1 (1-based), each followed by CR LF
     qint64 count = 0;   // lines read
+    QList<qsizetype> cuts;   // where in `text` each cut mark (view_cut_mark) begins
 };
+
+// The view box lays out about a microsecond per character: a longer line is cut for the
+// view, and the mark says that it goes on. A line shown from its middle begins with
+// view_lead_mark.
+inline constexpr qsizetype view_line_limit = 32768;
+inline constexpr char16_t view_cut_mark[] = u" \u2026";
+inline constexpr char16_t view_lead_mark[] = u"\u2026 ";
 
 // Reads the file from its start, in its format (read_format), and appends each line whose number c satisfies
 // from <= c < to, stopping after the line numbered `stop` (compared as reals: a stop
@@ -33,7 +42,8 @@ std::optional<double> top_line(const QString &caption);
 std::optional<double> caption_value(const QString &caption);
 
 // The leading number of Text3: blanks in front skipped, then sign, digits, decimal
-// point and exponent as far as they form a number; no number gives 0. A number beyond
+// point and exponent as far as they form a number; no number gives 0. Full-width digits
+// and signs read as their ASCII forms, the ideographic space as a blank. A number beyond
 // the range of a double is taken as the largest finite double of its sign.
 double leading_number(QStringView text);
 

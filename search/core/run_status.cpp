@@ -1,5 +1,7 @@
 #include "run_status.h"
 
+#include "host_name.h"
+
 #include <algorithm>
 
 namespace search {
@@ -27,7 +29,7 @@ QString progress_text(const RunFigures &figures)
         text += QStringLiteral(" / ") + group_digits(*figures.total);
     text += QStringLiteral(" ファイル") + dot + group_digits(figures.hits) + QStringLiteral(" 件");
     if (!figures.folder.isEmpty())
-        text += dot + figures.folder;
+        text += dot + shown_name(figures.folder);
     return text;
 }
 

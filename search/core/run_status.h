@@ -14,7 +14,8 @@ struct RunFigures {
     qint64 files = 0;                // files searched so far
     std::optional<qint64> total;     // files the run will search, when known ahead
     qint64 hits = 0;                 // entries found so far
-    QString folder;                  // the subfolder being searched, relative; "" for Dir1's own
+    QString folder;                  // the subfolder being searched, relative, held names
+                                     // (host_name.h), shown as read; "" for Dir1's own
 };
 
 // While a run goes on: "検索中… 12 / 40 ファイル · 3 件", or with subfolders, whose total
@@ -24,7 +25,7 @@ QString progress_text(const RunFigures &figures);
 // After a run: "3 件 · 40 ファイル · 0.25 秒", with "中止 · " before it for a stopped run.
 QString summary_text(const RunFigures &figures, qint64 milliseconds, bool stopped);
 
-// A file shown in the view box: "memo.txt · Shift_JIS · CR LF".
+// A file shown in the view box: "memo.txt · Shift_JIS · CR LF" (`name` as shown).
 QString file_status_text(const QString &name, const QString &format);
 
 }  // namespace search

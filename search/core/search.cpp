@@ -4,8 +4,10 @@
 #include "file_path.h"
 #include "hit_test.h"
 #include "line_reader.h"
+#include "stop_check.h"
 #include "text_decoder.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -319,6 +321,15 @@ FileSearchResult search_text_file(TextFile &file, const QString &phrase, const L
 {
     FileSearchResult result;
     result.opened = true;
+    // The exact search takes a few milliseconds a read: it is asked before each read.
+    StopCheck stop(&tuning.keep_going);
+    const auto forget_question = ask_before_reads(file, stop);
+    // The lines already in hand when a stop comes are still tested; their hits go nowhere.
+    const LineSink stopped_sink = [&](qint64 line) {
+        if (!stop.stopped())
+            on_hit(line);
+    };
+    const LineSink &sink = stop.active() ? stopped_sink : on_hit;
     qsizetype capacity = tuning.buffer_size > 0 ? tuning.buffer_size : default_read_buffer;
     // The buffer keeps a phrase's length of bytes between reads: it must hold several.
     // A character takes up to two bytes in code page 932, up to three in the others.
@@ -328,18 +339,19 @@ FileSearchResult search_text_file(TextFile &file, const QString &phrase, const L
     const PhraseTest test(phrase);
     Counts counts;
     if (phrase.isEmpty()) {
-        decode_every_line(reader, test, encoding, on_hit, counts);
+        decode_every_line(reader, test, encoding, sink, counts);
     } else {
         const PhraseBytes encoded = phrase_bytes(encoding, test.phrase());
         if (encoded.kind == PhraseKind::Impossible) {
             counts.lines = reader.skip_lines(std::numeric_limits<qint64>::max());
         } else if (encoded.kind == PhraseKind::Unique && tuning.line_test == LineTest::Shortcut) {
-            search_bytes(reader, test, encoding, encoded.bytes, on_hit, counts);
+            search_bytes(reader, test, encoding, encoded.bytes, sink, counts);
         } else {
-            decode_every_line(reader, test, encoding, on_hit, counts);
+            decode_every_line(reader, test, encoding, sink, counts);
         }
     }
     result.lines = counts.lines;
+    result.stopped = stop.stopped();
     result.read_error = reader.failed();
     // A read error before the first line is still a file that could not be read.
     result.not_found = !counts.any_hit && (counts.lines > 0 || result.read_error);
@@ -355,7 +367,7 @@ FileSearchResult search_file(const DriveMap &drives, const QString &folder, cons
         result.not_found = true;
         return result;
     }
-    return search_text_file(*file, phrase, on_hit, {LineTest::Shortcut, 0, read_format(*file)});
+    return search_text_file(*file, phrase, on_hit, {LineTest::Shortcut, 0, read_format(*file), {}});
 }
 
 }  // namespace search

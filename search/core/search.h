@@ -18,6 +18,8 @@ struct FileSearchResult {
                               // or the file could not be opened; never for a zero-byte file
     bool read_error = false;  // a read failed in the middle; the hits before it were given
     qint64 lines = 0;         // lines read
+    bool stopped = false;     // the tuning's keep_going answered false: the file was not
+                              // read to its end, and no hit was handed out after that
 };
 
 // Searches the file `folder` + "\" + `name` for `phrase`: each line that holds the phrase
@@ -49,10 +51,15 @@ enum class LineTest {
     DecodeEveryLine,   // decode every line and look for the phrase in its characters
 };
 
+// Asked whether a search goes on; false ends it. A search that has one asks it every few
+// milliseconds of work (stop_check.h), from the thread the search runs on.
+using KeepGoing = std::function<bool()>;
+
 struct SearchTuning {
     LineTest line_test = LineTest::Shortcut;
     qsizetype buffer_size = 0;   // bytes read at a time; 0 for the usual size
     TextFormat format = designed_format;   // how the file reads (read_format finds it)
+    KeepGoing keep_going = {};   // none: the search runs to the file's end
 };
 
 // search_file on a file that is already open, read from where it stands in the format

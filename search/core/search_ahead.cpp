@@ -114,7 +114,9 @@ struct SearchAhead::Job {
     std::atomic<bool> begun = false;   // its worker has opened the file and is reading it
     SearchKey key;            // what it is searched with
     bool claimed = false;     // a worker has it
-    bool cancelled = false;   // dropped: its worker stops at the next pause
+    // Dropped: its worker stops at the next pause, or within a few milliseconds inside a
+    // long match (the search's keep_going reads it without the lock).
+    std::atomic<bool> cancelled = false;
     FileEvents events;
 };
 
@@ -457,6 +459,9 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
         }
         return !m_shutdown && !job->cancelled;
     };
+    // Asked by the search between lines and inside one long match: a file dropped, or an
+    // engine ending, leaves its worker free at once rather than running on detached.
+    const KeepGoing keep_going = [&] { return !job->cancelled && !m_shutdown; };
 
     FoldedFileResult result;
     std::optional<TextFile> file = matcher ? TextFile::open(m_drives, path) : std::nullopt;
@@ -485,10 +490,11 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
         stale = chosen_encoding() != key.encoding;
         if (matcher->exact()) {
             static_cast<FileSearchResult &>(result) =
-                search_text_file(*file, matcher->phrase(), sink, {LineTest::Shortcut, 0, format});
+                search_text_file(*file, matcher->phrase(), sink, {LineTest::Shortcut, 0, format, keep_going});
         } else {
-            result = search_text_file(*file, *matcher, sink, format);
+            result = search_text_file(*file, *matcher, sink, {LineTest::Shortcut, 0, format, keep_going});
         }
+        stopped = stopped || result.stopped;
         result.gave_up = result.gave_up && !stopped;
     }
     file.reset();

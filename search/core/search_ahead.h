@@ -21,6 +21,7 @@
 #include "text_format.h"
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -93,9 +94,9 @@ public:
 
     // `threads` workers (at least one), searching in `drives`.
     static std::shared_ptr<SearchAhead> make(DriveMap drives, int threads);
-    // Ends the work: waits a little for the threads, and leaves a thread still inside one
-    // long match to end by itself (it holds what it uses), so that the window never waits
-    // for it. To be called once, before the last owner lets go.
+    // Ends the work: waits a little for the threads (a search inside one long match is
+    // told to stop, and ends within milliseconds), and leaves a thread that still has not
+    // ended to end by itself (it holds what it uses), so that the window never waits for it. To be called once, before the last owner lets go.
     void finish();
     ~SearchAhead();
     SearchAhead(const SearchAhead &) = delete;
@@ -146,7 +147,7 @@ private:
     bool m_source_done = true;
     SearchKey m_key;
     qsizetype m_held = 0;       // events held in jobs, not taken yet
-    bool m_shutdown = false;
+    std::atomic<bool> m_shutdown = false;   // also read without the lock, by the searches
     int m_threads = 0;
     // Threads waiting, so that a change wakes only those it concerns.
     int m_idle_workers = 0;     // for a file to search

@@ -65,7 +65,7 @@ std::optional<StartPath> resolve_start_path(const DriveMap &drives, const QByteA
     if (!folder || name.isEmpty() || name == "." || name == "..")
         return std::nullopt;
     const std::optional<QString> path = drives.to_drive_path(*folder);
-    if (!path || name.contains('\\'))
+    if (!path || !fits_drive_path(name))
         return std::nullopt;
     return StartPath{*path, name_from_host(name)};
 }

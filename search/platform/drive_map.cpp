@@ -8,65 +8,6 @@ namespace search {
 
 namespace {
 
-constexpr char16_t escape_base = 0xDC00;   // a byte b that is not valid UTF-8 reads as U+DC00 + b
-
-// The length of the valid UTF-8 sequence at p (1..4), or 0 when the byte there does not
-// start one. Overlong forms, surrogates and code points past U+10FFFF are not valid.
-int utf8_sequence(const unsigned char *p, const unsigned char *end, char32_t &cp)
-{
-    const unsigned char b = p[0];
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    int n;
-    char32_t min;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-        cp = b & 0x1F;
-        min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        cp = b & 0x0F;
-        min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        cp = b & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (end - p < n)
-        return 0;
-    for (int i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
-void append_utf8(QByteArray &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // The mount points under the folders where removable and extra volumes appear.
 QList<QByteArray> mounted_volumes()
 {
@@ -104,50 +45,6 @@ QList<QByteArray> mounted_volumes()
 }
 
 }  // namespace
-
-QString name_from_host(const QByteArray &raw)
-{
-    QString out;
-    out.reserve(raw.size());
-    const auto *p = reinterpret_cast<const unsigned char *>(raw.constData());
-    const unsigned char *end = p + raw.size();
-    while (p < end) {
-        char32_t cp = 0;
-        const int n = utf8_sequence(p, end, cp);
-        if (n == 0) {
-            out += QChar(char16_t(escape_base + *p));
-            ++p;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            out += QChar(QChar::highSurrogate(cp));
-            out += QChar(QChar::lowSurrogate(cp));
-        } else {
-            out += QChar(char16_t(cp));
-        }
-        p += n;
-    }
-    return out;
-}
-
-QByteArray name_to_host(const QString &name)
-{
-    QByteArray out;
-    out.reserve(name.size());
-    const qsizetype n = name.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = name.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
-            append_utf8(out, QChar::surrogateToUcs4(c, name.at(i + 1).unicode()));
-            ++i;
-        } else if (c >= escape_base + 0x80 && c <= escape_base + 0xFF) {
-            out += char(c - escape_base);   // an escaped byte goes back as itself
-        } else {
-            append_utf8(out, c);
-        }
-    }
-    return out;
-}
 
 DriveMap DriveMap::system()
 {
@@ -240,7 +137,7 @@ std::optional<QString> DriveMap::to_drive_path(const QByteArray &host_path) cons
     for (const QByteArray &name : rest.split('/')) {
         if (name.isEmpty())
             continue;
-        if (name.contains('\\'))
+        if (!fits_drive_path(name))
             return std::nullopt;   // no path of this model names it
         if (!first)
             path += QLatin1Char('\\');

@@ -1,6 +1,8 @@
 #pragma once
 // Drive-letter paths over a host without drives. The programs keep the Windows model
 // of a path ("C:\home\ann\memo.txt"); this map translates it to host bytes and back.
+#include "host_name.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QList>
@@ -36,18 +38,11 @@ public:
 
     // The host path (absolute) written in this model, on the drive whose root is its
     // longest prefix: "<root>/a/b" -> "C:\a\b", the root itself -> "C:\". Gives nothing
-    // when no drive holds it or a name in it contains a backslash.
+    // when no drive holds it or a name in it holds a backslash (fits_drive_path).
     std::optional<QString> to_drive_path(const QByteArray &host_path) const;
 
 private:
     QMap<QChar, QByteArray> m_roots;   // upper-case letter -> absolute host folder, no trailing '/' but for "/"
 };
-
-// Host names are bytes; the window shows text. Valid UTF-8 decodes as such; every byte
-// that is not part of valid UTF-8 becomes the lone surrogate U+DC80 + byte (0x80..0xFF),
-// so name_to_host(name_from_host(b)) == b for every byte string, and a path built from a
-// listed name always names that very file.
-QString name_from_host(const QByteArray &raw);
-QByteArray name_to_host(const QString &name);
 
 }  // namespace search

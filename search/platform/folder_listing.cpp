@@ -1,7 +1,6 @@
 #include "folder_listing.h"
 
 #include <algorithm>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,11 +13,12 @@ namespace {
 enum class Kind { File, Folder };
 
 // The names of `path`'s entries of one kind, links followed, hidden ones and names that
-// no path of the drive model can hold left out, sorted case-insensitively (ties exact).
-QStringList list_entries(const DriveMap &drives, const QString &path, Kind kind,
-                         const QString *pattern)
+// no path of the drive model can hold left out, in the order of the lists (listed_before).
+// The pattern is matched against the name a user reads.
+QList<ListedName> list_entries(const DriveMap &drives, const QString &path, Kind kind,
+                               const QString *pattern)
 {
-    QStringList names;
+    QList<ListedName> names;
     const std::optional<QByteArray> host = drives.to_host(path);
     if (!host)
         return names;
@@ -32,7 +32,7 @@ QStringList list_entries(const DriveMap &drives, const QString &path, Kind kind,
     }
     while (const dirent *entry = ::readdir(dir)) {
         const char *raw = entry->d_name;
-        if (raw[0] == '.' || std::strchr(raw, '\\'))
+        if (raw[0] == '.')
             continue;
         // The folder tells most entries' type itself; only a link, or a file system
         // that does not say, needs a look at what the name leads to.
@@ -45,16 +45,23 @@ QStringList list_entries(const DriveMap &drives, const QString &path, Kind kind,
         }
         if (type != (kind == Kind::File ? DT_REG : DT_DIR))
             continue;
-        const QString name = name_from_host(QByteArray(raw));
-        if (pattern && !matches_pattern(name, *pattern))
+        ListedName name = listed_name(QByteArray(raw));
+        // A backslash the held name still holds is one (fits_drive_path).
+        if (name.name.contains(u'\\') || (pattern && !matches_pattern(name.shown, *pattern)))
             continue;
-        names.append(name);
+        names.append(std::move(name));
     }
     ::closedir(dir);   // closes dir_fd too
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), listed_before);
+    return names;
+}
+
+QStringList held_names(const QList<ListedName> &listed)
+{
+    QStringList names;
+    names.reserve(listed.size());
+    for (const ListedName &name : listed)
+        names.append(name.name);
     return names;
 }
 
@@ -95,10 +102,15 @@ bool folder_exists(const DriveMap &drives, const QString &path)
 
 QStringList list_subfolders(const DriveMap &drives, const QString &path)
 {
-    return list_entries(drives, path, Kind::Folder, nullptr);
+    return held_names(list_entries(drives, path, Kind::Folder, nullptr));
 }
 
 QStringList list_files(const DriveMap &drives, const QString &path, const QString &pattern)
+{
+    return held_names(list_entries(drives, path, Kind::File, &pattern));
+}
+
+QList<ListedName> listed_files(const DriveMap &drives, const QString &path, const QString &pattern)
 {
     return list_entries(drives, path, Kind::File, &pattern);
 }

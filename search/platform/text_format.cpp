@@ -89,26 +89,18 @@ Encoding encoding_of_content(QByteArrayView head, bool whole)
         ++p;
     if (p == end)
         return Encoding::Cp932;   // ASCII reads the same in every encoding
-    // The judged bytes: a sequence cut where they end may go on after them.
-    if (end - p > judged_bytes) {
-        end = p + judged_bytes;
-        whole = false;
-    }
-    if (reads_as_utf8(p, end, whole))
-        return Encoding::Utf8;
-    if (reads_as_euc_jp(p, end, whole))
-        return Encoding::EucJp;
-    return Encoding::Cp932;
+    return encoding_from_first_non_ascii(QByteArrayView(p, end - p), whole);
 }
 
-// UTF-16 without a mark, told by its zero bytes: ASCII in UTF-16 (a line end, a digit, a
-// blank) puts a zero byte beside every such unit, always on the same side, and no text
-// in the byte encodings holds a zero byte at all. A character whose code ends in 00 (一
-// is U+4E00) puts one on the other side, far more rarely. So at least two zero bytes, at
-// least four times as many at odd offsets as at even ones (little-endian) or the other
-// way round (big-endian), in a judged start that reads as UTF-16 with its surrogates
-// paired. Bytes that are no text hold zero bytes on both sides alike. A file of Japanese
-// alone, without a line end, has no zero byte to tell it by: the menu reads it.
+// UTF-16 without a mark, told by its ASCII: ASCII in UTF-16 (a line end, a digit, a
+// blank) is a unit below U+0100, a zero byte beside a byte that is not zero, always on the
+// same side; no text in the byte encodings holds a zero byte at all. So the units below
+// U+0100 (U+0000 aside) are counted in both byte orders: at least two in one, and at least
+// twice as many as in the other, in a judged start that reads as UTF-16 with its
+// surrogates paired. A character whose code ends in 00 (一 is U+4E00) reads as such a unit
+// in the other order, rarely, and only twice the ASCII outvotes it. Bytes that are no text
+// hold such pairs in both orders alike. A file of Japanese alone, without a line end, has
+// no ASCII to tell it by: the menu reads it.
 std::optional<Encoding> utf16_by_zero_bytes(QByteArrayView head, bool whole)
 {
     if (head.size() > judged_bytes) {
@@ -117,12 +109,14 @@ std::optional<Encoding> utf16_by_zero_bytes(QByteArrayView head, bool whole)
     }
     const auto *b = reinterpret_cast<const unsigned char *>(head.data());
     const qsizetype n = head.size();
-    qsizetype even = 0, odd = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        (i % 2 ? odd : even) += b[i] == 0;
-    const bool big_endian = even > odd;
-    const qsizetype beside_ascii = big_endian ? even : odd, elsewhere = big_endian ? odd : even;
-    if (beside_ascii < 2 || beside_ascii < 4 * elsewhere || (whole && n % 2))
+    qsizetype little = 0, big = 0;
+    for (qsizetype i = 0; i + 1 < n; i += 2) {
+        little += b[i + 1] == 0 && b[i] != 0;
+        big += b[i] == 0 && b[i + 1] != 0;
+    }
+    const bool big_endian = big > little;
+    const qsizetype ascii = big_endian ? big : little, other = big_endian ? little : big;
+    if (ascii < 2 || ascii < 2 * other || (whole && n % 2))
         return std::nullopt;
     bool after_high = false;
     for (qsizetype i = 0; i + 1 < n; i += 2) {
@@ -135,6 +129,67 @@ std::optional<Encoding> utf16_by_zero_bytes(QByteArrayView head, bool whole)
     if (after_high && whole)
         return std::nullopt;
     return big_endian ? Encoding::Utf16BE : Encoding::Utf16LE;
+}
+
+bool is_name_byte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+        || c == '.' || c == ':';
+}
+
+char lower_ascii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The encoding a name given in markup stands for, among those read here. Only the ones
+// that spell the declaration itself in ASCII can be declared in it.
+std::optional<Encoding> encoding_named(QByteArrayView name)
+{
+    QByteArray lower;
+    for (const char c : name)
+        lower += lower_ascii(c);
+    if (lower == "utf-8" || lower == "utf8")
+        return Encoding::Utf8;
+    if (lower == "shift_jis" || lower == "shift-jis" || lower == "sjis" || lower == "x-sjis"
+        || lower == "windows-31j" || lower == "cp932" || lower == "ms932" || lower == "ms_kanji"
+        || lower == "csshiftjis" || lower == "cswindows31j")
+        return Encoding::Cp932;
+    if (lower == "euc-jp" || lower == "eucjp" || lower == "x-euc-jp" || lower == "cseucpkdfmtjapanese")
+        return Encoding::EucJp;
+    return std::nullopt;
+}
+
+// The name after `key` at `at`: blanks, "=", blanks, an optional quote, then the name.
+QByteArrayView name_after(QByteArrayView head, qsizetype at)
+{
+    auto blank = [&](qsizetype i) { return i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'); };
+    while (blank(at))
+        ++at;
+    if (at >= head.size() || head[at] != '=')
+        return {};
+    ++at;
+    while (blank(at))
+        ++at;
+    if (at < head.size() && (head[at] == '"' || head[at] == '\''))
+        ++at;
+    qsizetype end = at;
+    while (end < head.size() && is_name_byte(head[end]))
+        ++end;
+    return head.sliced(at, end - at);
+}
+
+// Where `word` (lower case) first occurs in `head`, whatever the case; -1 when nowhere.
+qsizetype find_word(QByteArrayView head, QByteArrayView word, qsizetype from = 0)
+{
+    for (qsizetype i = from; i + word.size() <= head.size(); ++i) {
+        qsizetype k = 0;
+        while (k < word.size() && lower_ascii(head[i + k]) == word[k])
+            ++k;
+        if (k == word.size())
+            return i;
+    }
+    return -1;
 }
 
 LineEndRule first_line_end(QByteArrayView text, int unit, bool big_endian, bool whole)
@@ -196,9 +251,62 @@ TextFormat detect_format(QByteArrayView head, bool whole)
     whole = whole && head.size() < detection_window;
     Encoding encoding = Encoding::Cp932;
     const qsizetype mark = mark_of(head, &encoding);
-    if (mark == 0)
-        encoding = utf16_by_zero_bytes(head, whole).value_or(encoding_of_content(head, whole));
+    if (mark == 0) {
+        if (const std::optional<Encoding> utf16 = utf16_by_zero_bytes(head, whole))
+            encoding = *utf16;
+        else
+            encoding = declared_encoding(head).value_or(encoding_of_content(head, whole));
+    }
     return with_line_ends(head, whole, encoding, mark);
+}
+
+Encoding encoding_from_first_non_ascii(QByteArrayView judged, bool whole)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(judged.data());
+    const auto *end = p + judged.size();
+    // The judged bytes: a sequence cut where they end may go on after them.
+    if (end - p > judged_bytes) {
+        end = p + judged_bytes;
+        whole = false;
+    }
+    if (reads_as_utf8(p, end, whole))
+        return Encoding::Utf8;
+    if (reads_as_euc_jp(p, end, whole))
+        return Encoding::EucJp;
+    return Encoding::Cp932;
+}
+
+bool is_markup(QByteArrayView head)
+{
+    for (const char c : head) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        return c == '<';
+    }
+    return false;
+}
+
+std::optional<Encoding> declared_encoding(QByteArrayView head)
+{
+    head = head.first(std::min(head.size(), detection_window));
+    if (!is_markup(head))
+        return std::nullopt;
+    // An XML declaration names it first: <?xml version="1.0" encoding="EUC-JP"?>.
+    const qsizetype start = find_word(head, "<?xml");
+    if (start >= 0 && head.sliced(0, start).trimmed().isEmpty()) {
+        const qsizetype close = find_word(head, "?>", start);
+        const QByteArrayView declaration = head.sliced(start, (close < 0 ? head.size() : close) - start);
+        const qsizetype at = find_word(declaration, "encoding");
+        if (at >= 0)
+            return encoding_named(name_after(declaration, at + 8));
+    }
+    // HTML: <meta charset="utf-8">, or content="text/html; charset=Shift_JIS".
+    for (qsizetype at = find_word(head, "charset"); at >= 0; at = find_word(head, "charset", at + 7)) {
+        const QByteArrayView name = name_after(head, at + 7);
+        if (!name.isEmpty())
+            return encoding_named(name);
+    }
+    return std::nullopt;
 }
 
 TextFormat format_with_encoding(QByteArrayView head, bool whole, Encoding encoding)

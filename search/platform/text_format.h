@@ -10,11 +10,15 @@
 //     many on one side of the 16-bit units as on the other, in bytes that read as
 //     UTF-16, make it UTF-16 without a mark: at odd offsets little-endian, at even ones
 //     big-endian;
+//   - otherwise, in HTML and XML (the first byte that is not blank is "<"), an encoding
+//     that a charset (or the XML declaration's encoding) in the first `detection_window`
+//     bytes names, when it is one read here: UTF-8, Shift_JIS (code page 932), EUC-JP;
 //   - otherwise the `judged_bytes` from the first non-ASCII byte in the first
 //     `detection_window` bytes decide: valid UTF-8 (which then holds a multi-byte
 //     character) is UTF-8; EUC-JP only on strong evidence (valid EUC-JP that holds kana,
 //     which code page 932 text never spells); anything else, and ASCII, is code page 932,
-//     the designed reading.
+//     the designed reading. When the window is ASCII, read_format looks on for the first
+//     non-ASCII byte within the first `ascii_scan_window` bytes and judges from there.
 // Lines: the first line end of the file decides. CR LF first, or no LF at all: lines end
 // at CR LF only. A lone LF first: every LF ends a line, a CR just before it included.
 // UTF-16 applies this to code units.
@@ -48,11 +52,25 @@ inline constexpr TextFormat designed_format{};
 inline constexpr qsizetype detection_window = 64 * 1024;
 // Bytes from the first non-ASCII byte on that the encoding is judged by.
 inline constexpr qsizetype judged_bytes = 4096;
+// Bytes from the start of a file in which read_format looks for the first non-ASCII byte
+// when the detection window is ASCII (a page of markup or code before its prose).
+inline constexpr qint64 ascii_scan_window = 16 * 1024 * 1024;
 
 // The format of a file whose first bytes are `head` (at most detection_window of them;
 // `whole` when they are the whole file). The line end rule stays FirstLineEnd when
 // `head` holds no LF and is not the whole file.
 TextFormat detect_format(QByteArrayView head, bool whole);
+
+// The encoding that `judged` (bytes from a file's first non-ASCII byte on; `whole` when
+// they run to the file's end) tells, by the last step of the rule.
+Encoding encoding_from_first_non_ascii(QByteArrayView judged, bool whole);
+
+// Whether `head` is HTML or XML: its first byte that is not blank is "<".
+bool is_markup(QByteArrayView head);
+
+// The encoding that markup in `head` declares, when `head` is HTML or XML and the name is
+// one read here.
+std::optional<Encoding> declared_encoding(QByteArrayView head);
 
 // The same with the encoding chosen by the user: the mark is skipped when it is that
 // encoding's; UTF-16 without a mark is little-endian.

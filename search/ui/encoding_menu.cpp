@@ -1,11 +1,11 @@
 #include "encoding_menu.h"
+#include "remembered_options.h"
 #include "text_format.h"
 #include "window_frame.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
-#include <QSettings>
 #include <array>
 #include <optional>
 
@@ -29,12 +29,6 @@ const std::array<Item, 5> items{{
     {"mnueuc", u"EUC-JP", "EUC-JP", Encoding::EucJp},
 }};
 
-QSettings program_settings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vornilex"),
-                     QStringLiteral("vornilex"));
-}
-
 }  // namespace
 
 EncodingMenu build_encoding_menu(WindowFrame &frame, QObject *owner, std::function<void()> chosen_now)
@@ -44,11 +38,12 @@ EncodingMenu build_encoding_menu(WindowFrame &frame, QObject *owner, std::functi
     built.items = new QActionGroup(owner);
     built.items->setExclusive(true);
 
-    const QString remembered = program_settings().value(QLatin1String(encoding_setting)).toString();
-    const Item *chosen = &items[0];
+    QStringList settings;
     for (const Item &item : items)
-        if (remembered == QLatin1String(item.setting))
-            chosen = &item;
+        settings.append(QLatin1String(item.setting));
+    const QString remembered =
+        remembered_options().choice(QLatin1String(encoding_setting), settings, settings.first());
+    const Item *chosen = &items[std::size_t(settings.indexOf(remembered))];
 
     for (const Item &item : items) {
         auto *action = new QAction(QString::fromUtf16(item.caption), owner);
@@ -61,7 +56,7 @@ EncodingMenu build_encoding_menu(WindowFrame &frame, QObject *owner, std::functi
             built.menu->addSeparator();
         QObject::connect(action, &QAction::triggered, owner, [&item, chosen_now] {
             set_chosen_encoding(item.encoding);
-            program_settings().setValue(QLatin1String(encoding_setting), QLatin1String(item.setting));
+            remembered_options().set_choice(QLatin1String(encoding_setting), QLatin1String(item.setting));
             if (chosen_now)
                 chosen_now();
         });

@@ -14,7 +14,7 @@ QString shown_file_status(const DriveMap &drives, const QString &path, const QSt
         return {};
     // Read as the view reads it: its first bytes, or the user's choice, decide.
     const TextFormat format = read_format(*file);
-    return file_status_text(name, encoding_name(format.encoding) + QStringLiteral(" · ")
+    return file_status_text(shown_name(name), encoding_name(format.encoding) + QStringLiteral(" · ")
                                       + line_end_name(format.line_ends));
 }
 

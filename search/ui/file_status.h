@@ -7,7 +7,8 @@
 namespace search {
 
 // "memo.txt · Shift_JIS · CR LF"; empty when the file cannot be opened. `name` is the
-// name as the lists show it, `path` the file's path in the drive-letter model.
+// held name (or path below Dir1's folder) the lists give, shown here; `path` the file's
+// path in the drive-letter model.
 QString shown_file_status(const DriveMap &drives, const QString &path, const QString &name);
 
 }  // namespace search

@@ -12,6 +12,7 @@
 #include "list_controls.h"
 #include "format_tip.h"
 #include "page_view.h"
+#include "program_icon.h"
 #include "remembered_options.h"
 #include "run_status.h"
 #include "search.h"
@@ -31,7 +32,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QIcon>
-#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,52 +72,6 @@ qsizetype box_position(const QString &view_text, qsizetype offset)
     return offset - pairs;
 }
 
-// A window icon whose images are read at its first use, not when the window is built:
-// decoding all eight sizes took a tenth of the start-up, and a desktop that draws the
-// icon in one size, or not at all, never needs the others. Any use reads them all, so
-// the icon answers exactly as one built from the files at once.
-class ReadAtFirstUse : public QIconEngine {
-public:
-    explicit ReadAtFirstUse(QStringList files) : m_files(std::move(files)) {}
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return icon().pixmap(size, scale, mode, state);
-    }
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-    QIconEngine *clone() const override { return new ReadAtFirstUse(*this); }
-    QString key() const override { return QStringLiteral("ReadAtFirstUse"); }
-
-private:
-    QIcon &icon()
-    {
-        if (!m_read) {
-            m_read = true;
-            for (const QString &file : m_files)
-                m_icon.addFile(file);
-        }
-        return m_icon;
-    }
-
-    QStringList m_files;   // image files of the one icon, each in its own size
-    QIcon m_icon;          // read from m_files once m_read
-    bool m_read = false;
-};
 
 }  // namespace
 
@@ -134,14 +88,7 @@ Form1::Form1(DriveMap drives, QString program_folder, QWidget *parent)
     setAccessibleDescription(QStringLiteral("Form1"));
     setWindowTitle(program_title);
 
-    QStringList icon_files;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString file = QStringLiteral(":/icons/vornilex-%1.png").arg(size);
-        if (QFile::exists(file))
-            icon_files.append(file);
-    }
-    if (!icon_files.isEmpty())
-        setWindowIcon(QIcon(new ReadAtFirstUse(icon_files)));
+    setWindowIcon(desktop_look::program_icon(QStringLiteral("vornilex")));
 
     QPalette navy = palette();
     navy.setColor(QPalette::Window, QColor(0, 0, 128));
@@ -286,7 +233,7 @@ void Form1::folder_change()
 void Form1::open_from_outside(const QByteArray &host_path)
 {
     const std::optional<StartPath> start =
-        resolve_start_path(m_drives, host_path, QFile::encodeName(QDir::currentPath()));
+        resolve_start_path(m_drives, host_path, host_working_folder());
     if (start)
         open_start_path(*start);
     else
@@ -301,7 +248,7 @@ void Form1::open_start_path(const StartPath &start)
     if (m_dir1->path() == start.folder)
         folder_change();
     else if (!m_dir1->set_path(start.folder))
-        return ask({QStringLiteral("%1 を開けません").arg(start.folder), program_title}), void();
+        return ask({QStringLiteral("%1 を開けません").arg(shown_name(start.folder)), program_title}), void();
     if (!self || m_closed)
         return;
     m_drive1->restore_drive(m_dir1->path()[0]);
@@ -315,12 +262,12 @@ void Form1::open_start_path(const StartPath &start)
         }
     }
     // A file the list does not show (its name does not match the pattern, or is hidden).
-    ask({QStringLiteral("%1 はファイル一覧に表示されないファイルです").arg(start.file), program_title});
+    ask({QStringLiteral("%1 はファイル一覧に表示されないファイルです").arg(shown_name(start.file)), program_title});
 }
 
 void Form1::tell_cannot_open(const QByteArray &host_path)
 {
-    ask({QStringLiteral("%1 を開けません").arg(name_from_host(host_path)), program_title});
+    ask({QStringLiteral("%1 を開けません").arg(shown_host_path(host_path)), program_title});
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent *event)
@@ -381,7 +328,7 @@ void Form1::first_page()
     if (!pump())
         return;
     show_page({1, 31, 30});
-    m_label2->setText(QStringLiteral("1"));
+    set_label2(QStringLiteral("1"));
 }
 
 void Form1::line_up()
@@ -394,7 +341,7 @@ void Form1::line_up()
     const double t = top.value_or(0);
     show_page({t - 1, t + 9, t + 10});
     if (top && t > 1)
-        m_label2->setText(format_number(caption_value(caption).value_or(t) - 1));
+        set_label2(format_number(caption_value(caption).value_or(t) - 1));
 }
 
 void Form1::line_down()
@@ -407,7 +354,7 @@ void Form1::line_down()
     const double t = top.value_or(0);
     const PageWindow window = show_page({t + 1, t + 11, t + 10});
     if (top && t < double(window.count))
-        m_label2->setText(format_number(caption_value(caption).value_or(t) + 1));
+        set_label2(format_number(caption_value(caption).value_or(t) + 1));
 }
 
 void Form1::go_to_line()
@@ -417,7 +364,7 @@ void Form1::go_to_line()
         return;
     const double n = leading_number(m_text3->text());
     show_page({n, n + 10, n + 10});
-    m_label2->setText(format_number(n));
+    set_label2(format_number(n));
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
@@ -464,24 +411,16 @@ void Form1::list1_click()
     if (!hit)
         return;
     const double k = double(hit->line);
-    m_label2->setText(QString::number(hit->line));
-    select_phrase(show_page({k, k + 10, k + 10, true}).text);
+    set_label2(QString::number(hit->line));
+    show_page({k, k + 10, k + 10, true});
 }
 
-void Form1::select_phrase(const QString &view_text)
+void Form1::select_in_view(const QString &view_text, const Selection &selection)
 {
-    QString unused_reason;
-    const std::optional<PhraseMatcher> matcher =
-        PhraseMatcher::make(m_text1->text(), m_search_menu.options(), &unused_reason);
-    if (!matcher)
-        return;
-    if (const std::optional<Selection> found = find_phrase(view_text, *matcher)) {
-        QTextCursor cursor(m_text2->document());
-        cursor.setPosition(int(box_position(view_text, found->start)));
-        cursor.setPosition(int(box_position(view_text, found->start + found->length)),
-                           QTextCursor::KeepAnchor);
-        m_text2->setTextCursor(cursor);
-    }
+    QTextCursor cursor(m_text2->document());
+    cursor.setPosition(int(box_position(view_text, selection.start)));
+    cursor.setPosition(int(box_position(view_text, selection.start + selection.length)), QTextCursor::KeepAnchor);
+    m_text2->setTextCursor(cursor);
 }
 
 void Form1::clear_view()
@@ -492,6 +431,20 @@ void Form1::clear_view()
 
 PageWindow Form1::show_page(const PageLines &lines)
 {
+    if (lines.jump) {
+        // The phrase's first occurrence selected; a hit line too long for the view is
+        // shown around it.
+        QString unused_reason;
+        const std::optional<PhraseMatcher> matcher =
+            PhraseMatcher::make(m_text1->text(), m_search_menu.options(), &unused_reason);
+        const JumpWindow jump =
+            read_jump_window(m_drives, shown_file_path(), qint64(lines.from), matcher ? &*matcher : nullptr);
+        show_view(jump.window.text);
+        m_page = lines;
+        if (jump.selection)
+            select_in_view(jump.window.text, *jump.selection);
+        return jump.window;
+    }
     // The file list's selection or the hit entry's file, whichever flglist names.
     const PageWindow window = read_window(m_drives, shown_file_path(), lines.from, lines.to, lines.stop);
     show_view(window.text);
@@ -507,10 +460,7 @@ void Form1::show_page_again()
 {
     if (m_closed || !m_page)
         return;
-    const PageLines lines = *m_page;
-    const PageWindow window = show_page(lines);
-    if (lines.jump)
-        select_phrase(window.text);
+    show_page(*m_page);
 }
 
 void Form1::show_view(const QString &view_text)
@@ -583,7 +533,7 @@ void Form1::copy_hits()
     const QString entry = context_entry();
     if (entry.isEmpty())
         return;
-    QGuiApplication::clipboard()->setText(entry);
+    QGuiApplication::clipboard()->setText(shown_hit_entry(entry));
 }
 
 // ---- Pumping and asking ----

@@ -8,7 +8,7 @@
 //                                             to List1 (HitListModel)
 //   first_page, line_up, line_down, go_to_line -> page_path, read_window, top_line,
 //                                             caption_value, leading_number, format_number
-//   list1_click                            -> parse_hit_entry, page_path, read_window, find_phrase
+//   list1_click                            -> parse_hit_entry, page_path, read_jump_window
 // and beyond the design, in the frame around it (WindowFrame):
 //   command1_click, command3_click         -> run_status texts; Esc stops the run
 //   open_start_path, drops                 -> resolve_start_path, then the lists' own chain
@@ -155,6 +155,8 @@ private:
     std::optional<PhraseMatcher> prepare_run();
     void tell_refused(const QString &reason);
     void tell_gave_up(const QString &name, qint64 line);
+    // "行が長すぎるため正規表現で検索できません: NAME の N 行目"
+    void tell_too_long(const QString &name, qint64 line);
     MessageAnswer ask(const MessageRequest &request);
     void enable_search_buttons(bool enabled);
     QString list1_selected_text() const;
@@ -174,8 +176,10 @@ private:
     void clear_view();
     // Shows the page on view again, read as the reads now go.
     void show_page_again();
-    // Selects the phrase's first occurrence in the view, as the jump does.
-    void select_phrase(const QString &view_text);
+    // Sets Label2's caption, fitting the whole number into sight.
+    void set_label2(const QString &caption);
+    // Selects `selection` of the view text shown.
+    void select_in_view(const QString &view_text, const Selection &selection);
 
     WindowFrame *m_frame = nullptr;   // owned: deleted with this window
     SearchMenu m_search_menu;

@@ -5,12 +5,14 @@
 #include "fonts.h"
 #include "format_tip.h"
 #include "hit_list_model.h"
+#include "host_name.h"
 #include "list_controls.h"
+#include "paste_safe_box.h"
+#include "single_line.h"
 #include "window_frame.h"
 #include "window_rules.h"
 
-#include <QDir>
-#include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +24,12 @@ namespace search {
 using namespace form1_parts;
 
 namespace {
+
+// Label2's designed box.
+QRect label2_rect()
+{
+    return twips_rect(3600, 3960, 975, 405);
+}
 
 QFont gothic(double points)
 {
@@ -36,7 +44,7 @@ QFont gothic(double points)
 // working directory lies on no drive.
 QString working_folder(const DriveMap &drives)
 {
-    if (const auto path = drives.to_drive_path(QFile::encodeName(QDir::currentPath())))
+    if (const auto path = drives.to_drive_path(host_working_folder()))
         return *path;
     const QList<QChar> letters = drives.letters();
     return QString(letters.isEmpty() ? QChar(u'C') : letters.first()) + QStringLiteral(":\\");
@@ -93,6 +101,7 @@ void Form1::build_controls()
     named(m_dir1, "Dir1", QStringLiteral("フォルダ一覧"), twips_rect(240, 480, 1695, 1350));
     m_text1 = new QLineEdit(this);
     named(m_text1, "Text1", QStringLiteral("検索語句"), twips_rect(3360, 360, 2895, 375));
+    keep_single_line(m_text1);
     m_command1 = button("Command1", QStringLiteral("検索"), twips_rect(2400, 1080, 735, 495));
     m_command3 = button("Command3", QStringLiteral("フォルダ検索"), twips_rect(3240, 1080, 1215, 495));
     m_command4 = button("Command4", QStringLiteral("終了"), twips_rect(5400, 1080, 735, 495));
@@ -101,7 +110,8 @@ void Form1::build_controls()
     m_list1 = new HitListView(this);
     m_list1->setModel(m_hits);
     named(m_list1, "List1", QStringLiteral("ヒット一覧"), twips_rect(2160, 1800, 4335, 2040));
-    m_text2 = new QPlainTextEdit(this);
+    // The view box takes pastes: no clipboard, whatever its owner left, can crash it.
+    m_text2 = new PasteSafeBox(this);
     named(m_text2, "Text2", QStringLiteral("表示内容"), twips_rect(240, 4320, 6255, 1215));
     m_text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The view is read by eye; Tab moves on to the controls after it.
@@ -116,11 +126,12 @@ void Form1::build_controls()
     m_command2 = button("Command2", QStringLiteral("削除"), twips_rect(4560, 1080, 735, 495));
     m_command5 = button("Command5", QStringLiteral("▲"), twips_rect(2280, 3960, 495, 375));
     m_command6 = button("Command6", QStringLiteral("▼"), twips_rect(2880, 3960, 495, 375));
-    m_label2 = label("Label2", QString(), twips_rect(3600, 3960, 975, 405));
+    m_label2 = label("Label2", QString(), label2_rect());
     m_text3 = new QLineEdit(this);
     named(m_text3, "Text3", QStringLiteral("行番号"), twips_rect(4200, 3960, 615, 270));
     m_text3->setFont(gothic(9));
     m_text3->installEventFilter(this);
+    keep_single_line(m_text3);
 
     const QList<QWidget *> tab_order{m_drive1, m_file1, m_dir1, m_text1, m_command1, m_command3,
                                      m_command4, m_list1, m_text2, m_command2, m_command5,
@@ -141,6 +152,33 @@ void Form1::build_controls()
     connect(m_command6, &QPushButton::clicked, this, &Form1::line_down);
 
     m_drive_folders.insert(start[0].toUpper(), m_dir1->path());
+}
+
+// Label2's designed box runs under Text3, which hides what passes its left edge. A number
+// too long for the visible part takes room to the left, up to ▼, and then a smaller font:
+// every digit stays in sight.
+void Form1::set_label2(const QString &caption)
+{
+    m_label2->setText(caption);
+    const QRect designed = label2_rect();
+    const QFont font = gothic(11.25);
+    const int right = m_text3->geometry().left();
+    const int leftmost = m_command6->geometry().right() + 2;
+    const int needed = QFontMetrics(font).horizontalAdvance(caption) + 2 * m_label2->margin() + 2;
+    if (needed <= right - designed.left()) {
+        m_label2->setFont(font);
+        m_label2->setGeometry(designed);
+        return;
+    }
+    const int left = std::max(leftmost, right - needed);
+    m_label2->setGeometry(left, designed.top(), right - left, designed.height());
+    QFont smaller = font;
+    for (qreal size = font.pointSizeF(); size > 1; size -= 0.25) {
+        smaller.setPointSizeF(size);
+        if (QFontMetrics(smaller).horizontalAdvance(caption) + 2 * m_label2->margin() + 2 <= right - left)
+            break;
+    }
+    m_label2->setFont(smaller);
 }
 
 void Form1::resizeEvent(QResizeEvent *event)

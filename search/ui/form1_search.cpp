@@ -4,6 +4,7 @@
 #include "form1_parts.h"
 
 #include "hit_list_model.h"
+#include "host_name.h"
 #include "list_controls.h"
 #include "run_status.h"
 #include "window_frame.h"
@@ -49,6 +50,11 @@ public:
     bool gave_up(const QString &name, qint64 line) override
     {
         m_form.tell_gave_up(name, line);
+        return alive();
+    }
+    bool too_long(const QString &name, qint64 line) override
+    {
+        m_form.tell_too_long(name, line);
         return alive();
     }
 
@@ -147,7 +153,14 @@ void Form1::tell_refused(const QString &reason)
 void Form1::tell_gave_up(const QString &name, qint64 line)
 {
     ask({QStringLiteral("正規表現の照合が複雑すぎるため、%1 の %2 行目で検索を打ち切りました")
-             .arg(name).arg(line),
+             .arg(shown_name(name), QString::number(line)),   // one pass: a "%2" in the name stays
+         program_title});
+}
+
+void Form1::tell_too_long(const QString &name, qint64 line)
+{
+    ask({QStringLiteral("行が長すぎるため正規表現で検索できません: %1 の %2 行目")
+             .arg(shown_name(name), QString::number(line)),
          program_title});
 }
 

@@ -3,6 +3,7 @@
 #include "file_path.h"
 #include "format_summary.h"
 #include "list_controls.h"
+#include "text_format.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
@@ -21,14 +22,25 @@ bool FormatTip::eventFilter(QObject *watched, QEvent *event)
         return false;
     const auto *help = static_cast<QHelpEvent *>(event);
     const QListWidgetItem *item = m_list->itemAt(help->pos());
-    const std::optional<QString> summary =
-        item ? format_summary(m_drives, join_path(m_list->path(), m_list->name_at(m_list->row(item))))
-             : std::nullopt;
-    if (summary)
-        QToolTip::showText(help->globalPos(), *summary, m_list->viewport());
+    const QString tip = item ? format_tip_text(m_drives, m_list->path(), m_list->name_at(m_list->row(item)))
+                             : QString();
+    if (!tip.isEmpty())
+        QToolTip::showText(help->globalPos(), tip, m_list->viewport());
     else
         QToolTip::hideText();
     return true;
+}
+
+QString format_tip_text(const DriveMap &drives, const QString &folder, const QString &name)
+{
+    QStringList lines;
+    if (const std::optional<QString> summary = format_summary(drives, join_path(folder, name)))
+        lines.append(*summary);
+    // A name that is no UTF-8 is read as the designed desktop wrote it: say so, as its
+    // shown text alone cannot tell.
+    if (name_encoding(name_to_host(name)) == NameEncoding::Cp932)
+        lines.append(QStringLiteral("ファイル名: ") + encoding_name(Encoding::Cp932));
+    return lines.join(u'\n');
 }
 
 }  // namespace search

@@ -1,13 +1,19 @@
 #pragma once
-// The tooltip of File1's entries: how the file under the pointer reads, "UTF-8 · LF".
+// The tooltip of File1's entries: how the file under the pointer reads, "UTF-8 · LF", and
+// for a name written in code page 932 a second line, "ファイル名: Shift_JIS".
 #include "drive_map.h"
 #include <QObject>
+#include <QString>
 
 namespace search {
 
 class FileList;
 
-// Watches `list`'s tooltip events and answers them with format_summary of the entry under
+// The tip of the file `name` (held, host_name.h) of `folder`: its format summary when it
+// can be opened, then the line for a code page 932 name; empty when neither applies.
+QString format_tip_text(const DriveMap &drives, const QString &folder, const QString &name);
+
+// Watches `list`'s tooltip events and answers them with format_tip_text of the entry under
 // the pointer; lives as long as the list (its parent).
 class FormatTip : public QObject {
     Q_OBJECT

@@ -28,8 +28,11 @@ public:
     // Entries held, shown or not yet.
     qsizetype count() const { return qsizetype(m_lines.size()); }
     void clear();
-    // The entry's text; empty for a row that does not exist.
+    // The entry's text, its file named by the held name (host_name.h) the jump reads back;
+    // empty for a row that does not exist.
     QString text_at(qsizetype row) const;
+    // The entry as the list shows it: the same with the name shown.
+    QString shown_text_at(qsizetype row) const;
     // The folder the entry was found in; empty for none, or a row that does not exist.
     QString folder_at(qsizetype row) const;
 
@@ -50,10 +53,11 @@ public:
 private:
     struct Run {
         qsizetype first;   // row of the run's first entry
-        QString name;      // the file name of every entry of the run
+        QString name;      // the file name of every entry of the run, held
+        QString shown;     // the same name shown
         QString folder;    // the folder the name is joined to
     };
-    const Run *run_of(qsizetype row) const;
+    const Run *run_of(qsizetype row) const;   // null for a row that does not exist
     std::vector<Run> m_runs;        // in row order; each run holds at least one entry
     std::vector<qint64> m_lines;    // one line number per entry
     void queued_commit();

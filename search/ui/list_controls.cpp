@@ -144,12 +144,12 @@ void DirList::refill()
     QString walked = root;
     for (int i = 0; i < names.size(); ++i) {
         walked = i == 0 ? root + names[i] : walked + u'\\' + names[i];
-        add(names[i], walked, i + 1, open_icon);
+        add(shown_name(names[i]), walked, i + 1, open_icon);
     }
     const int current = count() - 1;
     const QString prefix = names.isEmpty() ? root : m_path + u'\\';
     for (const QString &sub : list_subfolders(*m_drives, m_path))
-        add(sub, prefix + sub, int(names.size()) + 1, closed_icon);
+        add(shown_name(sub), prefix + sub, int(names.size()) + 1, closed_icon);
     setCurrentRow(current);
 }
 
@@ -216,25 +216,34 @@ void FileList::refresh()
 void FileList::refill(const QString &keep)
 {
     clear();
-    addItems(list_files(*m_drives, m_path, m_pattern));
+    m_names.clear();
+    QStringList shown;
+    const QList<ListedName> listed = listed_files(*m_drives, m_path, m_pattern);
+    m_names.reserve(listed.size());
+    shown.reserve(listed.size());
+    for (const ListedName &name : listed) {
+        m_names.append(name.name);
+        shown.append(name.shown);
+    }
+    addItems(shown);
     if (keep.isEmpty())
         return;
-    const QList<QListWidgetItem *> found = findItems(keep, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (!found.isEmpty())
-        setCurrentItem(found.first());
+    const qsizetype found = m_names.indexOf(keep);
+    if (found >= 0)
+        setCurrentRow(int(found));
 }
 
 QString FileList::name_at(qsizetype row) const
 {
     if (row < 0 || row >= count())
         return {};
-    return item(int(row))->text();
+    return m_names.value(row);
 }
 
 QString FileList::selected_name() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return selected.isEmpty() ? QString() : m_names.value(row(selected.first()));
 }
 
 int FileList::selected_row() const

@@ -43,7 +43,8 @@ private:
 };
 
 // Dir1: the folder's ancestors from the drive's root down, the folder itself, and its
-// subfolders, indented by depth. A double-click (or Enter) on an entry opens that folder.
+// subfolders, indented by depth, each by its shown name. A double-click (or Enter) on an
+// entry opens that folder.
 class DirList : public QListWidget {
     Q_OBJECT
 public:
@@ -71,6 +72,7 @@ private:
 };
 
 // File1: the names of the folder's files that match the pattern, without their folder.
+// Each entry's text is the name shown (host_name.h); the names it gives are the held ones.
 class FileList : public QListWidget {
     Q_OBJECT
 public:
@@ -88,7 +90,7 @@ public:
     // Reads the folder again, keeping the selected name when it is still there.
     void refresh();
 
-    // The name at `row`, empty when the list has no such row.
+    // The (held) name at `row`, empty when the list has no such row.
     QString name_at(qsizetype row) const;
     // The selected name, empty when none is selected; its row, -1 for none.
     QString selected_name() const;
@@ -107,6 +109,8 @@ protected:
 private:
     void refill(const QString &keep);
     const DriveMap *m_drives;
+    // The held name of each row, in row order: the rows' texts are the names shown.
+    QStringList m_names;
     QString m_path;
     QString m_pattern = QStringLiteral("*");
 };

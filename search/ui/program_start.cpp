@@ -4,18 +4,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 namespace search {
 
 void prepare_application(QApplication &app)
 {
     // Every caption is Japanese, the toolkit's own buttons and menus too, whatever the
-    // locale of the session. The translator lives as long as the application.
-    auto *toolkit_ja = new QTranslator(&app);
-    if (toolkit_ja->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(toolkit_ja);
+    // locale of the session.
+    desktop_look::load_japanese_translations(app);
     install_designed_fonts();
     // Lets a desktop match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vornilex"));
@@ -30,7 +26,7 @@ std::unique_ptr<Form1> start_program(const DriveMap &drives, const QByteArray &s
     if (start_path.isEmpty())
         return form;
     const std::optional<StartPath> start =
-        resolve_start_path(drives, start_path, QFile::encodeName(QDir::currentPath()));
+        resolve_start_path(drives, start_path, host_working_folder());
     if (start) {
         form->open_start_path(*start);
     } else {

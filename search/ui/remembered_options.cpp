@@ -4,34 +4,24 @@
 
 namespace search {
 
-namespace {
-
-QSettings settings()
+const desktop_look::RememberedOptions &remembered_options()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vornilex"),
-                     QStringLiteral("vornilex"));
+    // Vornilex's own file, whatever the application's names are.
+    static const desktop_look::RememberedOptions options([] {
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                           QStringLiteral("vornilex"), QStringLiteral("vornilex"));
+    });
+    return options;
 }
-
-}  // namespace
 
 bool remembered_flag(const QString &key, bool fallback)
 {
-    const QVariant value = settings().value(key);
-    // Written by this program as "true" or "false"; anything else was not.
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString();
-    if (text == u"true")
-        return true;
-    if (text == u"false")
-        return false;
-    return fallback;
+    return remembered_options().flag(key, fallback);
 }
 
 void remember_flag(const QString &key, bool value)
 {
-    QSettings s = settings();
-    s.setValue(key, value);
+    remembered_options().set_flag(key, value);
 }
 
 }  // namespace search

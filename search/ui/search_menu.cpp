@@ -1,18 +1,15 @@
 #include "search_menu.h"
+#include "remembered_options.h"
 #include "window_frame.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QSettings>
 #include <QStatusBar>
 
 namespace search {
 
 namespace {
-
-// Vornilex's own settings file, whatever the application's names are.
-const QString settings_name = QStringLiteral("vornilex");
 
 QAction *add_option(QMenu *menu, QObject *owner, const char *name, const QString &caption)
 {
@@ -21,12 +18,8 @@ QAction *add_option(QMenu *menu, QObject *owner, const char *name, const QString
     action->setCheckable(true);
     const QString key = QStringLiteral("search/") + QLatin1String(name);
     // Only a stored true turns an option on: anything else reads as the designed "off".
-    const QVariant stored = QSettings(settings_name, settings_name).value(key);
-    action->setChecked(stored.typeId() == QMetaType::Bool ? stored.toBool()
-                                                          : stored.toString() == QLatin1String("true"));
-    QObject::connect(action, &QAction::toggled, owner, [key](bool on) {
-        QSettings(settings_name, settings_name).setValue(key, on);
-    });
+    action->setChecked(remembered_flag(key, false));
+    QObject::connect(action, &QAction::toggled, owner, [key](bool on) { remember_flag(key, on); });
     menu->addAction(action);
     return action;
 }

@@ -11,14 +11,38 @@ using counter::Alignment;
 
 namespace {
 
-// The elements the comparison aligns: code units, CR LF as one.
+bool is_selector(QStringView text, qsizetype at, qsizetype &length)
+{
+    if (at < text.size() && text[at] >= u'\uFE00' && text[at] <= u'\uFE0F') {
+        length = 1;
+        return true;
+    }
+    if (at + 1 < text.size() && text[at] == u'\xDB40' && text[at + 1] >= u'\xDD00'
+        && text[at + 1] <= u'\xDDEF') {
+        length = 2;
+        return true;
+    }
+    return false;
+}
+
+// The elements the comparison aligns: code units, CR LF as one, a surrogate pair as one,
+// and a character with the variation selector after it as one.
 QStringList elements(const QString &text)
 {
     QStringList out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
-        out.append(text.mid(i, pair ? 2 : 1));
-        i += pair;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype length = 1;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            length = 2;
+        } else {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                length = 2;
+            qsizetype selector = 0;
+            if (is_selector(text, i + length, selector))
+                length += selector;
+        }
+        out.append(text.mid(i, length));
+        i += length;
     }
     return out;
 }
@@ -37,7 +61,8 @@ qsizetype slow_lcs(const QStringList &a, const QStringList &b)
 
 QString random_text(QRandomGenerator &random, int max_length)
 {
-    static const QString pieces[] = {u"a"_s, u"b"_s, u"c"_s, u"\r\n"_s, u"\r"_s, u"\n"_s, u"あ"_s};
+    static const QString pieces[] = {u"a"_s, u"b"_s, u"c"_s, u"\r\n"_s, u"\r"_s, u"\n"_s, u"あ"_s,
+                                     u"😀"_s, u"😃"_s, u"\uFE0F"_s, u"\U000E0100"_s};
     QString text;
     for (int i = random.bounded(max_length + 1); i > 0; --i)
         text += pieces[random.bounded(int(std::size(pieces)))];
@@ -95,6 +120,21 @@ void TstAlignedCompare::entries_data()
         << u"a\r\nb"_s << u"a b"_s << QStringList{u"2 文字目の \r\n と   が違います。"_s};
     QTest::newRow("lone CR is an ordinary character")
         << u"a\rb"_s << u"ab"_s << QStringList{u"2 文字目の \r がありません。"_s};
+    QTest::newRow("a character with its variation selector is one element")
+        << u"葛\U000E0100城"_s << u"葛城"_s
+        << QStringList{u"1 文字目の 葛\U000E0100 と 葛 が違います。"_s};
+    QTest::newRow("the selector added is one element too")
+        << u"葛城"_s << u"葛\uFE00城"_s << QStringList{u"1 文字目の 葛 と 葛\uFE00 が違います。"_s};
+    QTest::newRow("a surrogate pair is one element")
+        << u"a😀b"_s << u"a😃b"_s << QStringList{u"2 文字目の 😀 と 😃 が違います。"_s};
+    QTest::newRow("positions count a pair as two, as the positional comparison")
+        << u"😀\r\nxy"_s << u"😀\r\ny"_s << QStringList{u"3 文字目の x がありません。"_s};
+    QTest::newRow("emoji with its presentation selector inserted")
+        << u"ab"_s << u"a❤\uFE0Fb"_s << QStringList{u"2 文字目の前に ❤\uFE0F があります。"_s};
+    QTest::newRow("a selector after a pair belongs to the pair")
+        << u"𠀋\U000E0100"_s << u""_s << QStringList{u"1 文字目の 𠀋\U000E0100 がありません。"_s};
+    QTest::newRow("a selector with no character before it stands alone")
+        << u"\uFE0Fa"_s << u"a"_s << QStringList{u"1 文字目の \uFE0F がありません。"_s};
     QTest::newRow("separate changes in order")
         << u"abcdefgh"_s << u"aBcdefXgh"_s
         << QStringList{u"2 文字目の b と B が違います。"_s, u"7 文字目の前に X があります。"_s};

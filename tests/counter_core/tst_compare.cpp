@@ -73,8 +73,21 @@ void TstCompare::entries_data()
         << u"abxyz"_s << u"ab\r\nc"_s
         << QStringList{entry(3, u"x"_s, u"\r"_s), entry(4, u"y"_s, u"\n"_s),
                        entry(5, u"z"_s, u"c"_s)};
-    QTest::newRow("surrogate halves compared one by one")
-        << u"😀"_s << u"😁"_s << QStringList{entry(2, u"\xDE00"_s, u"\xDE01"_s)};
+    // Counted by code unit, told by whole character.
+    QTest::newRow("differing low halves name both whole characters")
+        << u"😀"_s << u"😃"_s << QStringList{u"2 文字目の 😀 と 😃 が違います。"_s};
+    QTest::newRow("both halves differ: one entry at the first")
+        << u"a😀b"_s << u"a𠀋b"_s << QStringList{entry(2, u"😀"_s, u"𠀋"_s)};
+    QTest::newRow("pair against a character, then the rest")
+        << u"😀c"_s << u"xyc"_s << QStringList{entry(1, u"😀"_s, u"x"_s), entry(2, u"😀"_s, u"y"_s)};
+    QTest::newRow("pair against the empty text past the end")
+        << u"ab😀"_s << u"ab"_s << QStringList{entry(3, u"😀"_s, {})};
+    QTest::newRow("pair numbered after a line break")
+        << u"a\r\n😀"_s << u"a\r\n😃"_s << QStringList{entry(3, u"😀"_s, u"😃"_s)};
+    QTest::newRow("lone surrogate stays one unit")
+        << u"\xD83Dx"_s << u"\xD83Dy"_s << QStringList{entry(2, u"x"_s, u"y"_s)};
+    QTest::newRow("lone high half against a pair")
+        << u"\xD83Dx"_s << u"😀"_s << QStringList{entry(2, u"x"_s, u"😀"_s)};
     QTest::newRow("shorter second: missing character is empty")
         << u"abc"_s << u"ab"_s << QStringList{u"3 文字目の c と  が違います。"_s};
     QTest::newRow("shorter second: a break in the rest keeps its positions")

@@ -1,12 +1,15 @@
 // The width and kana conversions against ICU's transliterators, over every character of
 // the basic plane that a transliterator changes. Inside what a conversion covers, it gives
 // ICU's result; outside, it leaves the character as it is. Where the two differ on purpose
-// the reason is named.
+// the reason is named. The case conversion against ICU's case mapping, where the two
+// cannot differ: letters outside the basic plane, and the final sigma in its contexts.
+#include "convert_case.h"
 #include "convert_kana.h"
 #include "convert_width.h"
 #include "icu_transliterator.h"
 
 #include <QTest>
+#include <unicode/locid.h>
 
 using namespace Qt::Literals::StringLiterals;
 using counter::KanaDirection;
@@ -28,6 +31,17 @@ bool covered_to_half(char32_t c)
 
 QString hex(char32_t c) { return u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0')); }
 
+// ICU's full case mapping in the root locale, which knows the final sigma.
+QString icu_case(const QString &text, counter::CaseDirection direction)
+{
+    icu::UnicodeString s(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    if (direction == counter::CaseDirection::ToUpper)
+        s.toUpper(icu::Locale::getRoot());
+    else
+        s.toLower(icu::Locale::getRoot());
+    return QString(reinterpret_cast<const QChar *>(s.getBuffer()), s.length());
+}
+
 }  // namespace
 
 class TstConvertAgainstIcu : public QObject {
@@ -39,6 +53,8 @@ private slots:
     void voiced_pairs_to_full();
     void kana_data();
     void kana();
+    void case_outside_basic_plane();
+    void final_sigma_in_every_context();
 };
 
 void TstConvertAgainstIcu::width_data()
@@ -139,6 +155,50 @@ void TstConvertAgainstIcu::kana()
             QVERIFY2(ours == theirs, qPrintable(hex(c) + u" gives "_s + ours + u", ICU "_s + theirs));
         }
     }
+}
+
+void TstConvertAgainstIcu::case_outside_basic_plane()
+{
+    // Every cased letter outside the basic plane lies in plane 1.
+    int converted = 0;
+    for (char32_t c = 0x10000; c < 0x20000; ++c) {
+        const QString one = QString::fromUcs4(&c, 1);
+        for (const auto direction : {counter::CaseDirection::ToUpper, counter::CaseDirection::ToLower}) {
+            const QString theirs = icu_case(one, direction);
+            const QString ours = counter::convert_case(one, direction);
+            QVERIFY2(ours == theirs, qPrintable(hex(c) + u" gives "_s + ours + u", ICU "_s + theirs));
+            converted += ours != one;
+        }
+    }
+    QVERIFY(converted > 300);
+}
+
+void TstConvertAgainstIcu::final_sigma_in_every_context()
+{
+    // Σ among letters with and without case, what may stand inside a word (a combining
+    // accent, an apostrophe, a period, a modifier letter) and what ends one (a blank, a
+    // digit, kana, a line break), in every order up to four pieces long.
+    const QString pieces[] = {u"Σ"_s, u"Α"_s, u"ω"_s, u"\u0301"_s, u"'"_s, u"."_s, u"\u02B0"_s,
+                              u" "_s, u"1"_s, u"あ"_s, u"\r\n"_s, u"\U00010400"_s};
+    const int kinds = int(std::size(pieces));
+    int with_final = 0;
+    for (int length = 1; length <= 4; ++length) {
+        int total = 1;
+        for (int k = 0; k < length; ++k)
+            total *= kinds;
+        for (int code = 0; code < total; ++code) {
+            QString text;
+            for (int k = 0, rest = code; k < length; ++k, rest /= kinds)
+                text += pieces[rest % kinds];
+            if (!text.contains(u'Σ'))
+                continue;
+            const QString theirs = icu_case(text, counter::CaseDirection::ToLower);
+            const QString ours = counter::convert_case(text, counter::CaseDirection::ToLower);
+            QVERIFY2(ours == theirs, qPrintable(text + u" gives "_s + ours + u", ICU "_s + theirs));
+            with_final += ours.contains(u'ς');
+        }
+    }
+    QVERIFY(with_final > 1000);
 }
 
 QTEST_GUILESS_MAIN(TstConvertAgainstIcu)

@@ -47,8 +47,29 @@ void TstConvertCase::conversions_data()
     QTest::newRow("title-case digraph to upper") << u"\u01C5"_s << up << u"\u01C4"_s;
 
     QTest::newRow("surrogate pair of an emoji stays") << u"a😀b"_s << up << u"A😀B"_s;
-    QTest::newRow("surrogate pair of a cased letter stays")
-        << u"\U00010428\U00010400"_s << up << u"\U00010428\U00010400"_s;
+    // Letters outside the basic plane, one pair for another.
+    QTest::newRow("Deseret to upper") << u"\U00010428\U00010400"_s << up << u"\U00010400\U00010400"_s;
+    QTest::newRow("Deseret to lower") << u"\U00010428\U00010400"_s << down << u"\U00010428\U00010428"_s;
+    QTest::newRow("Osage to lower") << u"\U000104B0a"_s << down << u"\U000104D8a"_s;
+    QTest::newRow("Adlam to upper") << u"x\U0001E922"_s << up << u"X\U0001E900"_s;
+    QTest::newRow("a pair after a lone high surrogate")
+        << u"\xD801\U00010428"_s << up << u"\xD801\U00010400"_s;
+
+    // Σ lowers to ς at the end of a word, to σ elsewhere.
+    QTest::newRow("final sigma at the end of the text") << u"ΟΔΟΣ"_s << down << u"οδος"_s;
+    QTest::newRow("final sigma before a blank, inner sigma")
+        << u"ΣΟΦΟΣ ΛΟΓΟΣ."_s << down << u"σοφος λογος."_s;
+    QTest::newRow("final sigma before kana and a line break")
+        << u"ΟΔΟΣあ ΟΔΟΣ\r\nx"_s << down << u"οδοςあ οδος\r\nx"_s;
+    QTest::newRow("a combining accent does not end the word")
+        << u"ΑΣ\u0301Α ΑΣ\u0301"_s << down << u"ασ\u0301α ας\u0301"_s;
+    QTest::newRow("an apostrophe inside the word")
+        << u"ΑΣ'Α ΑΣ'"_s << down << u"ασ'α ας'"_s;
+    QTest::newRow("a sigma alone is no word end") << u"Σ"_s << down << u"σ"_s;
+    QTest::newRow("a sigma after a digit is no word end") << u"1Σ"_s << down << u"1σ"_s;
+    QTest::newRow("a sigma before a letter outside the basic plane")
+        << u"ΑΣ\U00010400"_s << down << u"ασ\U00010428"_s;
+    QTest::newRow("final sigma raises to Σ") << u"οδος"_s << up << u"ΟΔΟΣ"_s;
     QTest::newRow("lone surrogates stay")
         << u"x\xD800y\xDC00"_s << up << u"X\xD800Y\xDC00"_s;
 }

@@ -76,6 +76,12 @@ void TstLiveFigures::figures_of_text_data()
         << figures(61, 61, 41, 2, 1, 104, 185);
     QTest::newRow("extension rows of code page 932 take two bytes")
         << u"①ⅰ髙∑"_s << figures(4, 4, 4, 1, 1, 8, 12);
+    QTest::newRow("the six forms a Linux input method types take two bytes")
+        << u"〜−‖¢£¬"_s << figures(6, 6, 6, 1, 1, 12, 15);
+    QTest::newRow("as the forms code page 932 reads them as")
+        << u"～－∥￠￡￢"_s << figures(6, 6, 6, 1, 1, 12, 18);
+    QTest::newRow("a sentence typed on Linux")
+        << u"午前10時〜12時、気温は−3℃。"_s << figures(17, 17, 17, 1, 1, 29, 41);
     QTest::newRow("what code page 932 cannot hold is one byte")
         << u"öẞ€"_s << figures(3, 3, 3, 1, 1, 3, 8);
     QTest::newRow("lone surrogate is one unit and one replacement")

@@ -29,9 +29,14 @@ Plain plain_count(const QString &t, const QString &s)
         if (t[i] == u' ' || t[i] == u'\u3000')
             ++c.blanks;
     }
+    // A run that begins at the LF of a CR LF pair or ends at its CR splits a line break.
+    const auto splits = [&](qsizetype start, qsizetype end) {
+        return (start > 0 && t[start] == u'\n' && t[start - 1] == u'\r')
+            || (end < t.size() && t[end] == u'\n' && t[end - 1] == u'\r');
+    };
     if (!s.isEmpty()) {
         for (qsizetype i = 0; i + s.size() <= t.size();) {
-            if (QStringView(t).sliced(i, s.size()) == s) {
+            if (QStringView(t).sliced(i, s.size()) == s && !splits(i, i + s.size())) {
                 c.starts.append(i);
                 i += s.size();
             } else {
@@ -101,6 +106,8 @@ void TstMeasure::results_data()
     QTest::newRow("kanji count one each") << u"日本語"_s << Mode::Space << u""_s << 3LL;
     QTest::newRow("kanji are two bytes") << u"日本語"_s << Mode::Bytes << u""_s << 6LL;
     QTest::newRow("ASCII is two bytes too") << u"abc"_s << Mode::Bytes << u""_s << 6LL;
+    QTest::newRow("Linux-typed forms are two bytes each")
+        << u"〜−‖¢£¬"_s << Mode::Bytes << u""_s << 12LL;
     QTest::newRow("surrogate pair counts two") << u"a😀"_s << Mode::Space << u""_s << 3LL;
     QTest::newRow("surrogate pair is four bytes") << u"😀"_s << Mode::Bytes << u""_s << 4LL;
     QTest::newRow("lone CR is a character") << u"a\rb"_s << Mode::Space << u""_s << 3LL;
@@ -148,6 +155,39 @@ void TstMeasure::results_data()
     QTest::newRow("empty chosen: not chosen is everything")
         << u"ab\r\ncd"_s << Mode::NotChosen << u""_s << 4LL;
     QTest::newRow("empty chosen: no occurrences") << u"ab\r\ncd"_s << Mode::CountChosen << u""_s << 0LL;
+
+    // A line break in the chosen string: each line break of the text is taken off once,
+    // with its occurrence, never a second time as a line break of the text.
+    QTest::newRow("not chosen: CR LF between three kanji")
+        << u"犬\r\n猫\r\n鳥"_s << Mode::NotChosen << u"\r\n"_s << 3LL;
+    QTest::newRow("count: CR LF between three kanji")
+        << u"犬\r\n猫\r\n鳥"_s << Mode::CountChosen << u"\r\n"_s << 2LL;
+    QTest::newRow("not chosen: the whole text across a line break")
+        << u"a\r\nb"_s << Mode::NotChosen << u"a\r\nb"_s << 0LL;
+    QTest::newRow("not chosen: two line breaks in one occurrence")
+        << u"x\r\n\r\ny\r\n"_s << Mode::NotChosen << u"\r\n\r\n"_s << 2LL;
+    QTest::newRow("not chosen: line breaks outside the occurrences still none")
+        << u"ab\r\nc\r\nab\r\nc"_s << Mode::NotChosen << u"b\r\nc"_s << 2LL;
+
+    // A lone CR or LF at an end of the chosen string would be half a line break.
+    QTest::newRow("count: lone LF matches no line break")
+        << u"犬\r\n猫"_s << Mode::CountChosen << u"\n"_s << 0LL;
+    QTest::newRow("count: lone CR matches no line break")
+        << u"犬\r\n猫"_s << Mode::CountChosen << u"\r"_s << 0LL;
+    QTest::newRow("count: LF then text matches no line break")
+        << u"犬\r\n猫"_s << Mode::CountChosen << u"\n猫"_s << 0LL;
+    QTest::newRow("count: text then CR matches no line break")
+        << u"a\r\nb"_s << Mode::CountChosen << u"a\r"_s << 0LL;
+    QTest::newRow("not chosen: lone LF leaves every character")
+        << u"犬\r\n猫"_s << Mode::NotChosen << u"\n"_s << 2LL;
+    QTest::newRow("count: LF CR never spans two line breaks")
+        << u"a\r\n\r\nb"_s << Mode::CountChosen << u"\n\r"_s << 0LL;
+    QTest::newRow("count: a split run does not hide the one it overlaps")
+        << u"\r\n\n\n"_s << Mode::CountChosen << u"\n\n"_s << 1LL;
+    QTest::newRow("count: lone LF of the text is an ordinary character")
+        << u"a\nb\r\nc\n"_s << Mode::CountChosen << u"\n"_s << 2LL;
+    QTest::newRow("count: lone CR of the text is an ordinary character")
+        << u"\ra\r\n"_s << Mode::CountChosen << u"\ra"_s << 1LL;
 }
 
 void TstMeasure::results()
@@ -181,8 +221,22 @@ void TstMeasure::rewrites_data()
     QTest::newRow("delete keeps line breaks")
         << u"xa\r\nax"_s << Mode::DeleteChosen << u"a"_s << u"x\r\nx"_s << 2LL;
     QTest::newRow("delete the whole text") << u"abab"_s << Mode::DeleteChosen << u"ab"_s << u""_s << 0LL;
-    QTest::newRow("delete: L of the text before deleting")
-        << u"a\r\nb"_s << Mode::DeleteChosen << u"\n"_s << u"a\rb"_s << 1LL;
+    QTest::newRow("delete: a lone LF deletes no half of a line break")
+        << u"a\r\nb"_s << Mode::DeleteChosen << u"\n"_s << u"a\r\nb"_s << 2LL;
+    QTest::newRow("delete: LF and text leave the text")
+        << u"犬\r\n猫"_s << Mode::DeleteChosen << u"\n猫"_s << u"犬\r\n猫"_s << 2LL;
+    QTest::newRow("delete: text and CR leave the text")
+        << u"a\r\nb"_s << Mode::DeleteChosen << u"a\r"_s << u"a\r\nb"_s << 2LL;
+    QTest::newRow("delete CR LF: the lines joined, each break taken off once")
+        << u"犬\r\n猫\r\n鳥"_s << Mode::DeleteChosen << u"\r\n"_s << u"犬猫鳥"_s << 3LL;
+    QTest::newRow("delete across a line break: nothing left is zero")
+        << u"a\r\nb"_s << Mode::DeleteChosen << u"a\r\nb"_s << u""_s << 0LL;
+    QTest::newRow("delete across a line break: the other line breaks stay")
+        << u"ab\r\nc\r\nab\r\nc"_s << Mode::DeleteChosen << u"b\r\nc"_s << u"a\r\na"_s << 2LL;
+    QTest::newRow("keep: a lone LF keeps nothing")
+        << u"犬\r\n猫"_s << Mode::KeepChosen << u"\n"_s << u""_s << 0LL;
+    QTest::newRow("keep: CR LF keeps the line breaks")
+        << u"犬\r\n猫\r\n"_s << Mode::KeepChosen << u"\r\n"_s << u"\r\n\r\n"_s << 2LL;
     QTest::newRow("keep a of banana") << u"banana"_s << Mode::KeepChosen << u"a"_s << u"aaa"_s << 3LL;
     QTest::newRow("keep drops line breaks")
         << u"a\r\nba"_s << Mode::KeepChosen << u"a"_s << u"aa"_s << 2LL;
@@ -236,7 +290,8 @@ void TstMeasure::agrees_with_plain_count_across_chunks()
     QRandomGenerator random(20261211);
     const char16_t alphabet[] = u"ab\r\n \u3000";
     const QString chosen_strings[] = {u"a"_s, u"ab"_s, u"\r\n"_s, u"aab"_s, u"abab"_s,
-                                      u"a\r\nb"_s, u" \u3000"_s};
+                                      u"a\r\nb"_s, u" \u3000"_s, u"\n"_s, u"\r"_s,
+                                      u"\na"_s, u"b\r"_s, u"\n\r"_s, u"\r\n\r\n"_s};
     for (int round = 0; round < 40; ++round) {
         const qsizetype n = random.bounded(int(3 * chunk));
         QString t(n, Qt::Uninitialized);
@@ -271,10 +326,14 @@ void TstMeasure::agrees_with_plain_count_across_chunks()
         QCOMPARE(measure(Mode::Space).result, size - 2 * c.breaks);
         QCOMPARE(measure(Mode::Trim).result, qint64(end - begin) - 2 * c.breaks);
         QCOMPARE(measure(Mode::NoSpace).result, size - c.blanks - 2 * c.breaks);
-        QCOMPARE(measure(Mode::NotChosen).result, size - k * s.size() - 2 * c.breaks);
+        // The line breaks inside the occurrences go with them, taken off once.
+        const qint64 breaks_left = c.breaks - k * counter::count_line_breaks(s);
+        QCOMPARE(measure(Mode::NotChosen).result, size - k * s.size() - 2 * breaks_left);
+        QVERIFY(measure(Mode::NotChosen).result >= 0);
         QCOMPARE(measure(Mode::CountChosen).result, k);
         QCOMPARE(measure(Mode::DeleteSpace).new_text, std::optional(without_blanks));
         QCOMPARE(measure(Mode::DeleteChosen).new_text, std::optional(deleted));
+        QCOMPARE(measure(Mode::DeleteChosen).result, measure(Mode::NotChosen).result);
         QCOMPARE(measure(Mode::KeepChosen).new_text, std::optional(s.repeated(k)));
         QCOMPARE(measure(Mode::Bytes).result, 2 * size - 2 * c.breaks);
     }

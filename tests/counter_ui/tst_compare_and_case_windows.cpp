@@ -112,6 +112,13 @@ void TstCompareAndCaseWindows::tooltip_names_code_points()
     set_box(window, "Text2", u"a\u3000b\r\n"_s);
     click(window, "Command1");
     QVERIFY(!shown(window, 0, Qt::ToolTipRole).isValid());
+
+    // A character outside the basic plane is named whole, in the list and on hover.
+    set_box(window, "Text1", u"😀"_s);
+    set_box(window, "Text2", u"😃"_s);
+    click(window, "Command1");
+    QCOMPARE(entries(window), QStringList{u"2 文字目の 😀 と 😃 が違います。"_s});
+    QCOMPARE(shown(window, 0, Qt::ToolTipRole).toString(), u"U+1F600 と U+1F603"_s);
 }
 
 void TstCompareAndCaseWindows::second_comparison_shows_entries_once()

@@ -2,6 +2,7 @@
 #include "app_setup.h"
 #include "event_pump.h"
 #include "form1.h"
+#include "status_line.h"
 #include "window_driver.h"
 
 #include <QActionGroup>
@@ -95,6 +96,22 @@ void TstCounterWindow::count_per_mode_data()
         << "mnuedel" << u"a\r\nba"_s << "a" << "2" << characters << u"aa"_s;
     QTest::newRow("keep chosen: nothing found empties the text")
         << "mnuedel" << u"banana"_s << "x" << "0" << characters << u""_s;
+    QTest::newRow("not chosen: a CR LF chosen takes each line break off once")
+        << "mnumojid" << u"犬\r\n猫\r\n鳥"_s << "\r\n" << "3" << characters << u"犬\r\n猫\r\n鳥"_s;
+    QTest::newRow("not chosen: chosen across a line break, nothing left")
+        << "mnumojid" << u"a\r\nb"_s << "a\r\nb" << "0" << characters << u"a\r\nb"_s;
+    QTest::newRow("delete chosen: CR LF joins the lines")
+        << "mnudel" << u"犬\r\n猫\r\n鳥"_s << "\r\n" << "3" << characters << u"犬猫鳥"_s;
+    QTest::newRow("delete chosen: across a line break, nothing left")
+        << "mnudel" << u"a\r\nb"_s << "a\r\nb" << "0" << characters << u""_s;
+    QTest::newRow("count chosen: a lone LF is no line break")
+        << "mnumojic" << u"犬\r\n猫"_s << "\n" << "0" << characters << u"犬\r\n猫"_s;
+    QTest::newRow("delete chosen: LF and text delete nothing")
+        << "mnudel" << u"犬\r\n猫"_s << "\n猫" << "2" << characters << u"犬\r\n猫"_s;
+    QTest::newRow("delete chosen: text and CR delete nothing")
+        << "mnudel" << u"a\r\nb"_s << "a\r" << "2" << characters << u"a\r\nb"_s;
+    QTest::newRow("keep chosen: a lone LF keeps nothing")
+        << "mnuedel" << u"犬\r\n猫"_s << "\n" << "0" << characters << u""_s;
     QTest::newRow("no-break space and line separator are characters")
         << "mnunospace" << u"a\u00A0b\u2028c"_s << "" << "5" << characters << u"a\u00A0b\u2028c"_s;
     QTest::newRow("empty text gives 0")
@@ -122,6 +139,9 @@ void TstCounterWindow::count_per_mode()
     // A written-back line break is a paragraph of the box, not a character in a line.
     QCOMPARE(control<QPlainTextEdit>(window, "Text1")->blockCount(),
              int(text_after.count(u"\r\n"_s)) + 1);
+    // A deleting mode shows the characters of what it left, as the status line counts it.
+    if (mode_item == u"mnudel"_s || mode_item == u"mnusdel"_s)
+        QCOMPARE(text2(window), QString::number(window->status_line()->figures().characters));
 }
 
 void TstCounterWindow::typed_text_counts()

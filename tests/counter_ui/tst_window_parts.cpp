@@ -122,6 +122,22 @@ void TstWindowParts::entries_round_trip_data()
     QTest::newRow("half of a surrogate pair")
         << u"1 文字目の \xD83D と a が違います。"_s << u"1 文字目の \xD83D と a が違います。"_s
         << u"U+D83D と U+0061"_s;
+    QTest::newRow("whole characters outside the basic plane by code point")
+        << u"2 文字目の 😀 と 😃 が違います。"_s << u"2 文字目の 😀 と 😃 が違います。"_s
+        << u"U+1F600 と U+1F603"_s;
+    QTest::newRow("a character with its variation selector")
+        << u"1 文字目の 葛\U000E0100 と 葛 が違います。"_s << u"1 文字目の 葛\U000E0100 と 葛 が違います。"_s
+        << u"U+845B U+E0100 と U+845B"_s;
+    QTest::newRow("a blank against a pair")
+        << u"7 文字目の   と 😀 が違います。"_s << u"7 文字目の   と 😀 が違います。"_s
+        << u"U+0020 と U+1F600"_s;
+    QTest::newRow("missing pair")
+        << u"3 文字目の 𠀋 がありません。"_s << u"3 文字目の 𠀋 がありません。"_s << u"U+2000B と なし"_s;
+    QTest::newRow("inserted emoji with its selector")
+        << u"2 文字目の前に ❤\uFE0F があります。"_s << u"2 文字目の前に ❤\uFE0F があります。"_s
+        << u"なし と U+2764 U+FE0F"_s;
+    QTest::newRow("two pairs are no one character")
+        << u"3 文字目の 😀😀 がありません。"_s << u"3 文字目の 😀😀 がありません。"_s << QString();
     QTest::newRow("large position")
         << u"9876543210 文字目の a と b が違います。"_s << u"9876543210 文字目の a と b が違います。"_s
         << u"U+0061 と U+0062"_s;

@@ -264,9 +264,12 @@ void TstHostileWindow::folder_search_and_jump_to_each_hit()
         QCOMPARE(w.label2(), QString::number(parts->line));
         const QTextCursor selection = w.text2()->textCursor();
         if (parts->name == u"giant.txt") {
-            // Beyond the view's cut of a giant line: its front shown, nothing selected.
-            QVERIFY(w.text2()->toPlainText().startsWith(QString(100, QChar(0))));
-            QVERIFY(!selection.hasSelection());
+            // Beyond the view's cut of a giant line: the part before the phrase shown,
+            // marked where the line begins earlier, and the phrase selected.
+            const QString view = w.text2()->toPlainText();
+            QVERIFY(view.startsWith(u"… "_s + QString(100, QChar(0))));
+            QVERIFY(view.size() < 40'000);
+            QCOMPARE(selection.selectedText(), phrase);
         } else {
             QVERIFY2(selection.hasSelection(), qPrintable(w.hits().at(row)));
             QCOMPARE(selection.selectedText(), phrase);

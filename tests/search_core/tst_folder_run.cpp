@@ -56,6 +56,7 @@ public:
         return true;
     }
     bool gave_up(const QString &, qint64) override { return true; }
+    bool too_long(const QString &, qint64) override { return true; }
 };
 
 }  // namespace
@@ -296,16 +297,18 @@ void TstFolderRun::stop_while_every_worker_is_busy()
     QCOMPARE(descriptors_now(), descriptors);
 }
 
-// A file of one read whose lines take the pattern long: its worker gives nothing for
-// seconds, yet the window is let take input, and a stop ends the run at once. The worker
-// left inside its match ends by itself later.
+// A file of one read whose lines take the pattern long (the whole file some twenty seconds
+// here): its worker gives nothing for seconds, yet the window is let take input, and a
+// stop ends the run at once. The worker inside its match is told too, and ends with the
+// run rather than searching the rest of its file.
 void TstFolderRun::stop_while_a_match_takes_long()
 {
     Fixture f;
     QByteArray bytes;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 1200; ++i)
         bytes += QByteArray(200, 'a') + "\r\n";
     bytes += "ab\r\n";
+    QVERIFY(bytes.size() < 256 * 1024);
     QVERIFY(f.write("slow.txt", bytes));
     ScriptedWindow window;
     window.names = {u"slow.txt"_s};
@@ -327,7 +330,8 @@ void TstFolderRun::stop_while_a_match_takes_long()
         QCOMPARE(waits, 3);
         QVERIFY(window.entries.isEmpty());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(threads_now(), threads, 120000);
+    // Long before the file's end, however busy the machine.
+    QTRY_COMPARE_WITH_TIMEOUT(threads_now(), threads, 5000);
 }
 
 QTEST_MAIN(TstFolderRun)

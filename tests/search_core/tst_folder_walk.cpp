@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -33,6 +34,7 @@ private slots:
     void reads_a_folder_when_it_enters_it();
     void root_that_cannot_be_read_gives_nothing();
     void folder_path_joins_the_root();
+    void code_page_932_folders_walked_in_shown_order();
 };
 
 void TstFolderWalk::order_data()
@@ -129,6 +131,33 @@ void TstFolderWalk::folder_path_joins_the_root()
     QCOMPARE(search::FolderWalk(drives, u"C:\\"_s).folder_path(u"a\\b"_s), u"C:\\a\\b"_s);
     QCOMPARE(search::FolderWalk(drives, u"C:\\x"_s).folder_path(u"a"_s), u"C:\\x\\a"_s);
     QCOMPARE(search::FolderWalk(drives, u"C:\\x"_s).folder_path(QString()), u"C:\\x"_s);
+}
+
+// Folders named in code page 932 bytes are entered, 0x5C inside a character included, and
+// sorted among the others by the names a user reads; a real backslash is still left out.
+void TstFolderWalk::code_page_932_folders_walked_in_shown_order()
+{
+    QTemporaryDir root;
+    const QByteArray host = QFile::encodeName(root.path());
+    const QList<QByteArray> made = {"/\x95\x5c", "/\x95\x5c/\x83\x5c\x83\x74\x83\x67", "/\x93\xfa\x8b\x4c",
+                                    "/zz", "/\x93\xfa\\x"};   // 表, 表/ソフト, 日記, zz, 日\x
+    for (const QByteArray &folder : made)
+        QVERIFY(::mkdir((host + folder).constData(), 0755) == 0);
+    const auto remove_odd = qScopeGuard([&] {
+        for (auto it = made.crbegin(); it != made.crend(); ++it)
+            ::rmdir((host + *it).constData());
+    });
+
+    const search::DriveMap drives = search::DriveMap::with_root(host);
+    search::FolderWalk walk(drives, u"C:\\"_s);
+    QStringList shown;
+    for (const QString &folder : walk_all(walk)) {
+        shown << search::shown_name(folder);
+        // Each folder's path names that very folder.
+        const std::optional<QByteArray> path = drives.to_host(walk.folder_path(folder));
+        QVERIFY(path && ::access(path->constData(), F_OK) == 0);
+    }
+    QCOMPARE(shown, (QStringList{u"zz"_s, u"日記"_s, u"表"_s, u"表\\ソフト"_s}));
 }
 
 QTEST_GUILESS_MAIN(TstFolderWalk)

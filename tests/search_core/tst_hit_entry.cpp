@@ -18,6 +18,8 @@ private slots:
     void join_path();
     void page_path_data();
     void page_path();
+    void shown_entry_data();
+    void shown_entry();
 };
 
 void TstHitEntry::round_trip_data()
@@ -106,6 +108,28 @@ void TstHitEntry::page_path()
     QFETCH(QString, entry);
     QFETCH(QString, path);
     QCOMPARE(search::page_path(flglist, u"C:\\d"_s, u"a.txt"_s, entry), path);
+}
+
+void TstHitEntry::shown_entry_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("shown");
+
+    const QString diary = search::name_from_host("\x93\xfa\x8b\x4c");   // 日記 in code page 932
+    QTest::newRow("UTF-8 as it is") << u"memo.txt 3 行目に見つかりました"_s << u"memo.txt 3 行目に見つかりました"_s;
+    QTest::newRow("code page 932 name") << search::make_hit_entry(diary + u".txt"_s, 12)
+                                        << u"日記.txt 12 行目に見つかりました"_s;
+    QTest::newRow("subfolder path") << search::make_hit_entry(diary + u"\\"_s + diary, 1)
+                                    << u"日記\\日記 1 行目に見つかりました"_s;
+    QTest::newRow("neither") << search::make_hit_entry(u"a\xDCFF"_s, 2) << u"a\uFFFD 2 行目に見つかりました"_s;
+    QTest::newRow("another form stays") << u"x\xDCFF"_s << u"x\xDCFF"_s;
+}
+
+void TstHitEntry::shown_entry()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, shown);
+    QCOMPARE(search::shown_hit_entry(entry), shown);
 }
 
 QTEST_GUILESS_MAIN(TstHitEntry)

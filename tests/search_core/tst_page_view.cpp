@@ -134,7 +134,10 @@ void TstPageView::leading_number_data()
     QTest::newRow("sign alone") << u"-"_s << 0.0;
     QTest::newRow("point alone") << u"."_s << 0.0;
     QTest::newRow("negative zero is zero") << u"-0"_s << 0.0;
-    QTest::newRow("full-width digits are no number") << u"１２"_s << 0.0;
+    QTest::newRow("full-width digits") << u"１２"_s << 12.0;
+    QTest::newRow("full-width sign, point and exponent") << u"　－１．５ｅ２行"_s << -150.0;
+    QTest::newRow("full and half width mixed") << u"１2３"_s << 123.0;
+    QTest::newRow("full-width letters are no number") << u"ａ１"_s << 0.0;
     QTest::newRow("beyond a double") << u"1e400"_s << max;
     QTest::newRow("beyond a double, negative") << u"-1e400"_s << -max;
     QTest::newRow("twenty nines") << u"99999999999999999999"_s << 1e20;

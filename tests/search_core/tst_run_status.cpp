@@ -1,4 +1,5 @@
 // The status bar's texts of a search run.
+#include "host_name.h"
 #include "run_status.h"
 
 #include <QTest>
@@ -45,6 +46,9 @@ void TstRunStatus::texts_data()
                                                  << u"検索中… 1,234 / 40,000 ファイル · 56 件"_s;
     QTest::newRow("progress through subfolders names the folder")
         << search::progress_text(tree) << u"検索中… 1,234 ファイル · 56 件 · sub\\deeper"_s;
+    const search::RunFigures odd{3, std::nullopt, 1, search::name_from_host("\x93\xfa\x8b\x4c") + u"\\sub"_s};
+    QTest::newRow("progress shows a code page 932 folder as it reads")
+        << search::progress_text(odd) << u"検索中… 3 ファイル · 1 件 · 日記\\sub"_s;
     QTest::newRow("summary") << search::summary_text(folder, 1234, false) << u"56 件 · 1,234 ファイル · 1.23 秒"_s;
     QTest::newRow("summary of a stopped run") << search::summary_text(tree, 50, true)
                                               << u"中止 · 56 件 · 1,234 ファイル · 0.05 秒"_s;

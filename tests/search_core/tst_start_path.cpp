@@ -35,6 +35,12 @@ void TstStartPath::resolve_data()
                                                          << u"C:\\tree\\sub"_s << QString();
     QTest::newRow("a name that is not UTF-8 round-trips") << QByteArray("../tree/\xff.txt") << true
                                                           << u"C:\\tree"_s << QString(QChar(0xdcff)) + u".txt"_s;
+    QTest::newRow("a code page 932 name with 0x5C inside 表") << QByteArray("../tree/\x95\x5c.txt") << true
+        << u"C:\\tree"_s << search::name_from_host("\x95\x5c.txt");
+    QTest::newRow("a code page 932 folder with 0x5C inside ソ") << QByteArray("../tree/\x83\x5c") << true
+        << u"C:\\tree\\"_s + search::name_from_host("\x83\x5c") << QString();
+    QTest::newRow("a name holding a backslash of its own") << QByteArray("../tree/\x93\xfa\\x.txt") << false
+        << QString() << QString();
     QTest::newRow("missing") << QByteArray("../tree/missing") << false << QString() << QString();
     QTest::newRow("a dangling link") << QByteArray("../tree/dangling") << false << QString() << QString();
     QTest::newRow("a FIFO is never opened") << QByteArray("../tree/pipe") << false << QString() << QString();
@@ -54,7 +60,8 @@ void TstStartPath::resolve()
     const QByteArray host = QFile::encodeName(root.path());
     QVERIFY(QDir(root.path()).mkpath(u"tree/sub"_s));
     QVERIFY(QDir(root.path()).mkpath(u"work"_s));
-    for (const QByteArray &name : {QByteArray("/tree/sub/b.txt"), QByteArray("/tree/\xff.txt")}) {
+    for (const QByteArray &name : {QByteArray("/tree/sub/b.txt"), QByteArray("/tree/\xff.txt"),
+                                   QByteArray("/tree/\x95\x5c.txt"), QByteArray("/tree/\x93\xfa\\x.txt")}) {
         const int fd = ::open((host + name).constData(), O_WRONLY | O_CREAT, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
@@ -63,7 +70,13 @@ void TstStartPath::resolve()
     QVERIFY(::symlink("sub", (host + "/tree/to_sub").constData()) == 0);
     QVERIFY(::symlink("gone", (host + "/tree/dangling").constData()) == 0);
     QVERIFY(::mkfifo((host + "/tree/pipe").constData(), 0600) == 0);
-    const auto remove_odd = qScopeGuard([&] { ::unlink((host + "/tree/\xff.txt").constData()); });
+    QVERIFY(::mkdir((host + "/tree/\x83\x5c").constData(), 0755) == 0);
+    // The temporary folder's own clean-up cannot name these.
+    const auto remove_odd = qScopeGuard([&] {
+        for (const char *name : {"/tree/\xff.txt", "/tree/\x95\x5c.txt", "/tree/\x93\xfa\\x.txt"})
+            ::unlink((host + name).constData());
+        ::rmdir((host + "/tree/\x83\x5c").constData());
+    });
 
     const search::DriveMap drives = search::DriveMap::with_root(host);
     const std::optional<search::StartPath> start = search::resolve_start_path(drives, given, host + "/work");

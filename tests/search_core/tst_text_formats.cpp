@@ -28,6 +28,8 @@ private slots:
     void wave_dash_family();
     void shortcut_agrees_with_decoding_every_line_data();
     void shortcut_agrees_with_decoding_every_line();
+    void read_format_looks_past_an_ascii_window_data();
+    void read_format_looks_past_an_ascii_window();
     void one_folder_six_formats();
     void giant_utf16_line_in_bounded_memory();
 
@@ -61,7 +63,7 @@ void TstTextFormats::read_format_looks_at_the_detection_window_data()
     QTest::newRow("UTF-8, LF near the start") << prose;
     QTest::newRow("first non-ASCII byte past the first part") << QByteArray(9000, 'a') + prose;
     QTest::newRow("first LF past the first part") << QByteArray(9000, 'a') + "\n" + prose;
-    QTest::newRow("no LF in the window") << QByteArray(70000, 'a') + prose;
+    QTest::newRow("no LF in the window") << encoded("UTF-8", u"あ"_s) + QByteArray(70000, 'a') + prose;
     QTest::newRow("bad bytes past the judged bytes") << prose + "\x82\xa0";
     QTest::newRow("bad bytes among the judged bytes") << prose.left(3000) + "\x82\xa0" + prose;
     QTest::newRow("UTF-16 mark, LF past the first part")
@@ -76,6 +78,51 @@ void TstTextFormats::read_format_looks_at_the_detection_window()
     QVERIFY(file);
     const QByteArray window = bytes.left(detection_window);
     QCOMPARE(read_format(*file), detect_format(window, bytes.size() < detection_window));
+}
+
+void TstTextFormats::read_format_looks_past_an_ascii_window_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Encoding>("encoding");
+
+    const QByteArray css = "p { margin: 0; }\n"_ba.repeated(72 * 1024 / 17);   // 72 KB of ASCII
+    const QString japanese = u"<p>猫がいます。東京都の猫です。</p>\n"_s;
+    QTest::newRow("UTF-8 past the window") << css + encoded("UTF-8", japanese) << Encoding::Utf8;
+    QTest::newRow("EUC-JP past the window") << css + encoded("EUC-JP", japanese) << Encoding::EucJp;
+    QTest::newRow("code page 932 past the window") << css + encoded("Shift_JIS", japanese) << Encoding::Cp932;
+    QTest::newRow("UTF-8 cut by the file's end") << css + encoded("UTF-8", u"猫"_s).chopped(1) << Encoding::Cp932;
+    QTest::newRow("all ASCII") << css << Encoding::Cp932;
+    QTest::newRow("UTF-8 beyond 16 MiB is not looked for")
+        << QByteArray(ascii_scan_window, 'a') + encoded("UTF-8", japanese) << Encoding::Cp932;
+    QTest::newRow("UTF-8 just inside 16 MiB")
+        << QByteArray(ascii_scan_window - 1, 'a') + encoded("UTF-8", japanese.sliced(3)) << Encoding::Utf8;
+    // A saved page: its charset decides, whatever its prose would tell.
+    QTest::newRow("a page that declares UTF-8")
+        << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<style>\n"_ba + css
+               + encoded("UTF-8", japanese) << Encoding::Utf8;
+    QTest::newRow("a page that declares Shift_JIS past the first part")
+        << "<html><head>\n"_ba + QByteArray(20000, ' ')
+               + "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">\n"
+               + encoded("UTF-8", u"猫"_s) << Encoding::Cp932;
+}
+
+// A file whose first 64 KiB are ASCII reads in the encoding its first non-ASCII byte, up
+// to 16 MiB in, tells; the view and the search then agree on its lines.
+void TstTextFormats::read_format_looks_past_an_ascii_window()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Encoding, encoding);
+    QVERIFY(m_fixture.write("f.txt", bytes));
+    std::optional<TextFile> file = open_file(m_fixture);
+    QVERIFY(file);
+    QCOMPARE(read_format(*file).encoding, encoding);
+    if (encoding == Encoding::Cp932)
+        return;
+    const std::optional<TextFile> again = open_file(m_fixture);
+    QVERIFY(again);
+    Lines hits;
+    search_file(m_fixture.drives(), u"C:\\"_s, u"f.txt"_s, u"東京都の猫"_s, [&](qint64 line) { hits.append(line); });
+    QCOMPARE(hits.size(), 1);
 }
 
 void TstTextFormats::lines_data()

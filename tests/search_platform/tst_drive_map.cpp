@@ -41,6 +41,8 @@ void TstDriveMap::to_host_data()
     QTest::newRow("second drive") << u"D:\\x.txt"_s << "/srv/c/media/usb/x.txt"_ba;
     QTest::newRow("half-width katakana as UTF-8") << u"C:\\ﾃﾞｽｸ"_s << "/srv/c/\xef\xbe\x83\xef\xbe\x9e\xef\xbd\xbd\xef\xbd\xb8"_ba;
     QTest::newRow("escaped byte goes back raw") << u"C:\\a\xDCFF"_s << "/srv/c/a\xff"_ba;
+    QTest::newRow("0x5C held inside a character goes back raw") << u"C:\\\xDC95\xDC5C\\a"_s
+                                                               << "/srv/c/\x95\x5c/a"_ba;
     QTest::newRow("unknown drive") << u"E:\\a"_s << QByteArray();
     QTest::newRow("no colon") << u"C\\a"_s << QByteArray();
     QTest::newRow("network path") << u"\\:\\WINDOWS"_s << QByteArray();
@@ -68,6 +70,8 @@ void TstDriveMap::to_drive_path_data()
     QTest::newRow("prefix that is no folder") << "/srv/cc/a"_ba << QString();
     QTest::newRow("outside every drive") << "/etc"_ba << QString();
     QTest::newRow("name holding a backslash") << "/srv/c/a\\b"_ba << QString();
+    QTest::newRow("0x5C inside a code page 932 character") << "/srv/c/\x95\x5c/a"_ba << u"C:\\\xDC95\xDC5C\\a"_s;
+    QTest::newRow("code page 932 text holding a backslash") << "/srv/c/\x93\xfa\\a"_ba << QString();
     QTest::newRow("relative") << "srv/c"_ba << QString();
 }
 

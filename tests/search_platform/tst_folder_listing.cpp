@@ -1,5 +1,6 @@
 #include "folder_listing.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -20,6 +21,7 @@ private slots:
     void subfolders();
     void unreadable_folder_lists_nothing();
     void file_named_in_bytes_that_are_not_utf8();
+    void code_page_932_names_listed_in_shown_order();
 
 private:
     void touch(const QByteArray &relative, const QByteArray &content = {});
@@ -124,6 +126,10 @@ void TstFolderListing::unreadable_folder_lists_nothing()
 void TstFolderListing::file_named_in_bytes_that_are_not_utf8()
 {
     touch("\x83\x81\x83\x82.txt", "x");   // "メモ.txt" in Shift_JIS bytes
+    // The temporary folder's own clean-up cannot name it.
+    const auto remove_odd = qScopeGuard([this] {
+        ::unlink(m_dir.path().toLocal8Bit() + "/\x83\x81\x83\x82.txt");
+    });
     const QStringList names = list_files(m_drives, u"C:\\"_s, pattern);
     QCOMPARE(names.size(), 1);
     QCOMPARE(name_to_host(names.first()), "\x83\x81\x83\x82.txt"_ba);
@@ -131,6 +137,50 @@ void TstFolderListing::file_named_in_bytes_that_are_not_utf8()
     const std::optional<QByteArray> host = m_drives.to_host(u"C:\\"_s + names.first());
     QVERIFY(host);
     QVERIFY(::access(host->constData(), R_OK) == 0);
+}
+
+// Names written in code page 932 are listed, 0x5C inside a character included, sorted by
+// the names a user reads, and matched by them; a real backslash is still left out, and a
+// name that shows like another is listed beside it.
+void TstFolderListing::code_page_932_names_listed_in_shown_order()
+{
+    const QByteArray root = m_dir.path().toLocal8Bit();
+    QVERIFY(::mkdir(root + "/jp", 0755) == 0);
+    const QList<QByteArray> files = {"\x95\x5c\x8c\x76\x8e\x5a.txt",        // 表計算.txt
+                                     "\x83\x5c\x83\x74\x83\x67.txt",        // ソフト.txt
+                                     "\x94\x4c\x82\xcc\x93\xfa\x8b\x4c.txt",  // 猫の日記.txt
+                                     "\x93\xfa\x8b\x4c.txt",                  // 日記.txt
+                                     "\xe6\x97\xa5\xe8\xa8\x98.txt",          // 日記.txt in UTF-8
+                                     "\x93\xfa\\x.txt",                       // 日\x.txt
+                                     "ok.txt"};
+    for (const QByteArray &name : files)
+        touch("jp/" + name, name);
+    QVERIFY(::mkdir(root + "/jp/\x93\xfa\x8b\x4c", 0755) == 0);   // 日記
+    const auto remove_all = qScopeGuard([&] {
+        for (const QByteArray &name : files)
+            ::unlink(root + "/jp/" + name);
+        ::rmdir(root + "/jp/\x93\xfa\x8b\x4c");
+        ::rmdir(root + "/jp");
+    });
+
+    const QStringList names = list_files(m_drives, u"C:\\jp"_s, pattern);
+    QStringList shown;
+    for (const QString &name : names) {
+        shown << shown_name(name);
+        // Each listed name opens its own file: its content is its own name's bytes.
+        const std::optional<QByteArray> host = m_drives.to_host(u"C:\\jp\\"_s + name);
+        QVERIFY(host);
+        const int fd = ::open(host->constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        char content[64] = {};
+        const ssize_t n = ::read(fd, content, sizeof content);
+        ::close(fd);
+        QCOMPARE(QByteArray(content, int(n)), name_to_host(name));
+    }
+    QCOMPARE(shown, QStringList({u"ok.txt"_s, u"ソフト.txt"_s, u"日記.txt"_s, u"日記.txt"_s, u"猫の日記.txt"_s,
+                                 u"表計算.txt"_s}));
+    QCOMPARE(list_files(m_drives, u"C:\\jp"_s, u"表*;?フト.txt"_s).size(), 2);
+    QCOMPARE(list_subfolders(m_drives, u"C:\\jp"_s), QStringList{name_from_host("\x93\xfa\x8b\x4c")});
 }
 
 QTEST_GUILESS_MAIN(TstFolderListing)

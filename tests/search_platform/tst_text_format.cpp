@@ -65,6 +65,18 @@ void TstTextFormat::detect_data()
         << encoded("UTF-16LE", u"12 𠮷"_s).chopped(2) << false << E::Utf16LE << qsizetype(0) << L::FirstLineEnd;
     QTest::newRow("UTF-16LE without a mark, 一 (4E00) on the other side")
         << encoded("UTF-16LE", u"一行目\r\n二行目\r\n"_s) << true << E::Utf16LE << qsizetype(0) << L::CrLf;
+    // 東京都千代田区一丁目: 一 is U+4E00, whose zero byte falls on the other side of the
+    // line end's; 丁 is U+4E01, no zero byte at all.
+    QTest::newRow("UTF-16LE without a mark, 一 against one line end")
+        << encoded("UTF-16LE", u"東京都千代田区一丁目\r\n"_s) << true << E::Utf16LE << qsizetype(0) << L::CrLf;
+    QTest::newRow("UTF-16BE without a mark, 一 against one line end")
+        << encoded("UTF-16BE", u"東京都千代田区一丁目\r\n"_s) << true << E::Utf16BE << qsizetype(0) << L::CrLf;
+    QTest::newRow("UTF-16LE without a mark, 丁")
+        << encoded("UTF-16LE", u"丁目\n丁\n"_s) << true << E::Utf16LE << qsizetype(0) << L::Lf;
+    QTest::newRow("UTF-16LE without a mark, lines of 一")
+        << encoded("UTF-16LE", u"一\r\n一丁\r\n"_s) << true << E::Utf16LE << qsizetype(0) << L::CrLf;
+    QTest::newRow("NUL units are no ASCII") << QByteArray(64, '\0') + "a"_ba << true << E::Cp932
+                                             << qsizetype(0) << L::CrLf;
     QTest::newRow("zero bytes on both sides are no UTF-16")
         << QByteArray("\0\0x\0\r\n\0y", 8) << true << E::Cp932 << qsizetype(0) << L::CrLf;
     QTest::newRow("one zero byte is too little") << QByteArray("x\0", 2) << true << E::Cp932 << qsizetype(0) << L::CrLf;
@@ -76,6 +88,19 @@ void TstTextFormat::detect_data()
     QTest::newRow("EUC-JP prose") << encoded("EUC-JP", prose + u"\n"_s) << true << E::EucJp << qsizetype(0) << L::Lf;
     QTest::newRow("EUC-JP kanji alone is weak evidence") << encoded("EUC-JP", u"東京都庁\n"_s) << true << E::Cp932
                                                           << qsizetype(0) << L::Lf;
+    // Markup names its encoding; one not read here, or a charset outside markup, does not.
+    QTest::newRow("HTML meta charset, ASCII window") << "<!DOCTYPE html>\n<meta charset=\"UTF-8\">\n"_ba + QByteArray(70000, 'a')
+                                                     << false << E::Utf8 << qsizetype(0) << L::Lf;
+    QTest::newRow("HTML http-equiv Shift_JIS over UTF-8 prose")
+        << "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">\n"_ba
+               + encoded("UTF-8", prose) << true << E::Cp932 << qsizetype(0) << L::Lf;
+    QTest::newRow("XML declaration EUC-JP") << "<?xml version=\"1.0\" encoding='euc-jp'?>\n<a>"_ba
+                                                   + encoded("Shift_JIS", u"東京都"_s) + "</a>\n"
+                                            << true << E::EucJp << qsizetype(0) << L::Lf;
+    QTest::newRow("a charset not read here is passed over")
+        << "<meta charset=\"iso-8859-1\">\n"_ba + encoded("UTF-8", prose) << true << E::Utf8 << qsizetype(0) << L::Lf;
+    QTest::newRow("charset in plain text is no declaration")
+        << "charset=utf-8\r\n"_ba + encoded("Shift_JIS", prose) << true << E::Cp932 << qsizetype(0) << L::CrLf;
     QTest::newRow("lone LF first") << "a\nb\r\nc"_ba << true << E::Cp932 << qsizetype(0) << L::Lf;
     QTest::newRow("CR LF first") << "a\r\nb\nc"_ba << true << E::Cp932 << qsizetype(0) << L::CrLf;
     QTest::newRow("no LF in a whole file") << "a\rb"_ba << true << E::Cp932 << qsizetype(0) << L::CrLf;

@@ -61,6 +61,9 @@ private slots:
     void invalid_pattern_searches_nothing();
     void giving_up_goes_on_with_the_next_file();
     void pattern_broken_during_a_run_is_told_once();
+    void backtracking_verbs_find_as_in_perl();
+    void esc_stops_an_expression_inside_a_file_of_one_read();
+    void a_line_too_long_for_an_expression_is_told_once();
     void status_bar_shows_the_options();
 };
 
@@ -114,8 +117,8 @@ void TstForm1Options::folder_search_finds_every_form()
     QFETCH(QString, phrase);
     QFETCH(QStringList, entries);
     Window w;
-    w.write(u"work/a.txt"_s, cp932(u"ＡＢＣ\r\nABC\r\nabc\r\nｶﾞｲﾄﾞ\r\n"_s));
-    w.write(u"work/b.txt"_s, cp932(u"リンゴ\r\n東京都庁\r\n東京都内\r\n"_s));
+    w.write(u"work/a.txt"_s, fixture::cp932(u"ＡＢＣ\r\nABC\r\nabc\r\nｶﾞｲﾄﾞ\r\n"_s));
+    w.write(u"work/b.txt"_s, fixture::cp932(u"リンゴ\r\n東京都庁\r\n東京都内\r\n"_s));
     w.open();
     choose(w, options);
     w.text1()->setText(phrase);
@@ -127,7 +130,7 @@ void TstForm1Options::folder_search_finds_every_form()
 void TstForm1Options::jump_selects_the_original_units()
 {
     Window w;
-    w.write(u"work/a.txt"_s, cp932(u"前の行\r\n案内ｶﾞｲﾄﾞです\r\n"_s));
+    w.write(u"work/a.txt"_s, fixture::cp932(u"前の行\r\n案内ｶﾞｲﾄﾞです\r\n"_s));
     w.open();
     choose(w, u"w"_s);
     w.file1()->set_selected(0);
@@ -191,6 +194,76 @@ void TstForm1Options::pattern_broken_during_a_run_is_told_once()
     QCOMPARE(w.messages().size(), 2);
     QVERIFY(w.messages()[0].startsWith(u"正規表現が正しくありません: "_s));
     QCOMPARE(w.messages()[1], u"検索を終了しました"_s);
+}
+
+// (*PRUNE), (*SKIP) and (*THEN) fail one start position and let the search go on to the
+// next: each finds the ab of acab, and the jump selects it.
+void TstForm1Options::backtracking_verbs_find_as_in_perl()
+{
+    Window w;
+    w.write(u"work/a.txt"_s, "x\r\nacab\r\n");
+    w.open();
+    choose(w, u"r"_s);
+    w.file1()->set_selected(0);
+    for (const QString &pattern : {u"a(*PRUNE)b"_s, u"a+(*SKIP)b"_s, u"a(*THEN)b"_s}) {
+        w.text1()->setText(pattern);
+        QTest::mouseClick(w.button("Command1"), Qt::LeftButton);
+        QCOMPARE(w.entries(), QStringList{entry(u"a.txt"_s, 2)});
+        click_row(w, 0);
+        QCOMPARE(w.text2()->textCursor().selectedText(), u"ab"_s);
+        QCOMPARE(w.text2()->textCursor().selectionStart(), 2);
+    }
+    QVERIFY(w.asked.isEmpty());
+}
+
+// 1,200 lines of 200 a's and a line ab, one read: each line takes the expression some
+// milliseconds, the whole file many seconds. Esc is taken between lines and ends the run
+// there, before the file's hit.
+void TstForm1Options::esc_stops_an_expression_inside_a_file_of_one_read()
+{
+    QByteArray slow;
+    for (int i = 0; i < 1200; ++i)
+        slow += QByteArray(200, 'a') + "\r\n";
+    slow += "ab\r\n";
+    for (const char *button : {"Command1", "Command3"}) {
+        Window w;
+        w.write(u"work/slow.txt"_s, slow);
+        w.open();
+        choose(w, u"r"_s);
+        w.file1()->set_selected(0);
+        w.text1()->setText(u"(?:a|aa){1,14}[bc]"_s);
+        // The first pumps come before the file; a later one inside it.
+        Window::at_pump(3, [&] { QTest::keyClick(w.text1(), Qt::Key_Escape); });
+        QTest::mouseClick(w.button(button), Qt::LeftButton);
+        QCOMPARE(w.messages(), QStringList{u"検索を中止しました"_s});
+        QCOMPARE(w.entries(), QStringList());
+        QVERIFY(!w.form->search_running());
+    }
+}
+
+// A line over 64 MiB is not matched: said once a run, and the lines after it, and the
+// files after it, are searched.
+void TstForm1Options::a_line_too_long_for_an_expression_is_told_once()
+{
+    const QByteArray content = "x1\r\n" + QByteArray(64 * 1024 * 1024 + 1, 'x') + "\r\nx2\r\n";
+    Window w;
+    w.write(u"work/a.txt"_s, content);
+    w.write(u"work/b.txt"_s, content);
+    w.open();
+    choose(w, u"rc"_s);
+    w.text1()->setText(u"x\\d"_s);
+    QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
+    QCOMPARE(w.entries(), (QStringList{entry(u"a.txt"_s, 1), entry(u"a.txt"_s, 3), entry(u"b.txt"_s, 1),
+                                       entry(u"b.txt"_s, 3)}));
+    QCOMPARE(w.messages(), (QStringList{u"行が長すぎるため正規表現で検索できません: a.txt の 2 行目"_s,
+                                        u"検索を終了しました"_s}));
+
+    // The search of one file says it too, and then what it found.
+    w.asked.clear();
+    w.file1()->set_selected(1);
+    QTest::mouseClick(w.button("Command1"), Qt::LeftButton);
+    QCOMPARE(w.messages(), QStringList{u"行が長すぎるため正規表現で検索できません: b.txt の 2 行目"_s});
+    QCOMPARE(w.entries(), (QStringList{entry(u"b.txt"_s, 1), entry(u"b.txt"_s, 3)}));
 }
 
 void TstForm1Options::status_bar_shows_the_options()

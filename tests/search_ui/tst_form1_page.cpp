@@ -36,6 +36,11 @@ private slots:
     void enter_in_text3_data();
     void enter_in_text3();
     void other_keys_type();
+    void label2_shows_every_digit_data();
+    void label2_shows_every_digit();
+    void full_width_digits_in_text3();
+    void a_paste_is_cut_at_its_first_line_break_data();
+    void a_paste_is_cut_at_its_first_line_break();
     void nested_move_leaves_one_window();
     void closed_during_move();
 
@@ -225,6 +230,96 @@ void TstForm1Page::other_keys_type()
     QCOMPARE(w.label2()->text(), u"6.5"_s);
 }
 
+void TstForm1Page::label2_shows_every_digit_data()
+{
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("one digit") << u"1"_s;
+    QTest::newRow("a million") << u"1000000"_s;
+    QTest::newRow("ten digits") << u"1234567890"_s;
+    QTest::newRow("twenty-one digits") << u"1e20"_s;
+    QTest::newRow("a fraction") << u"-12345.5"_s;
+}
+
+// Label2's box runs under Text3: a long number takes room to the left, up to ▼, and then
+// a smaller font, so that no digit is hidden.
+void TstForm1Page::label2_shows_every_digit()
+{
+    QFETCH(QString, typed);
+    Window w;
+    w.write(u"work/f.txt"_s, numbered_lines(3));
+    w.open();
+    w.file1()->set_selected(0);
+    w.text3()->setText(typed);
+    QTest::keyClick(w.text3(), Qt::Key_Return);
+    QLabel *label = w.label2();
+    const QString caption = label->text();
+    QCOMPARE(caption, search::format_number(search::leading_number(typed)));
+    const QRect box = label->geometry();
+    const int advance = QFontMetrics(label->font()).horizontalAdvance(caption);
+    QVERIFY2(box.left() + label->margin() + advance < w.text3()->geometry().left(), qPrintable(caption));
+    QVERIFY(box.left() > w.button("Command6")->geometry().right());
+    QVERIFY2(advance <= label->contentsRect().width(), qPrintable(caption));
+    // A short number keeps the designed look.
+    if (caption.size() <= 2)
+        QCOMPARE(label->font().pointSizeF(), 11.25);
+}
+
+// Typed with the input method on, the line number comes full width.
+void TstForm1Page::full_width_digits_in_text3()
+{
+    Window w;
+    w.write(u"work/f.txt"_s, numbered_lines(30));
+    w.open();
+    w.file1()->set_selected(0);
+    w.text3()->setText(u"１２"_s);
+    QTest::keyClick(w.text3(), Qt::Key_Return);
+    QCOMPARE(w.text2()->toPlainText(), shown_range(12, 21));
+    QCOMPARE(w.label2()->text(), u"12"_s);
+}
+
+void TstForm1Page::a_paste_is_cut_at_its_first_line_break_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("before");     // | marks the cursor
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("a triple-click copy") << u"Text1"_s << u"|"_s << u"猫\n"_s << u"猫"_s;
+    QTest::newRow("CR LF and more lines") << u"Text1"_s << u"|"_s << u"猫\r\nです\r\n"_s << u"猫"_s;
+    QTest::newRow("into the middle, the rest kept") << u"Text1"_s << u"AB|CD"_s << u"x\ny"_s << u"ABxCD"_s;
+    QTest::newRow("a break first: nothing pasted") << u"Text1"_s << u"ab|"_s << u"\nx"_s << u"ab"_s;
+    QTest::newRow("a paragraph separator") << u"Text1"_s << u"|"_s << u"猫\u2029犬"_s << u"猫"_s;
+    QTest::newRow("no break: pasted whole") << u"Text1"_s << u"|"_s << u"猫 犬"_s << u"猫 犬"_s;
+    QTest::newRow("the line box") << u"Text3"_s << u"|"_s << u"12\n34"_s << u"12"_s;
+}
+
+// A single-line box holds one line: a paste that brings line breaks is cut at the first.
+void TstForm1Page::a_paste_is_cut_at_its_first_line_break()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, before);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, after);
+    Window w;
+    w.write(u"work/f.txt"_s, fixture::cp932(u"猫です\r\n\n\r\n"_s));
+    w.open();
+    QLineEdit *edit = box == u"Text1" ? w.text1() : w.text3();
+    const qsizetype cursor = before.indexOf(u'|');
+    edit->setText(QString(before).remove(u'|'));
+    edit->setCursorPosition(int(cursor));
+    QGuiApplication::clipboard()->setText(clipboard);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), after);
+    if (box == u"Text1" && after == u"猫") {
+        // The phrase is the line's 猫, not a line break no line of the file holds.
+        w.file1()->set_selected(0);
+        QTest::mouseClick(w.button("Command1"), Qt::LeftButton);
+        QCOMPARE(w.entries(), QStringList{entry(u"f.txt"_s, 1)});
+    }
+}
+
 void TstForm1Page::nested_move_leaves_one_window()
 {
     Window w;
@@ -284,8 +379,25 @@ void TstForm1Page::jump_data()
     QTest::newRow("a phrase no longer in the window selects nothing")
         << u"f.txt"_s << QByteArray("hit\r\n") << u"hit"_s << u"zzz"_s << 0 << u"1"_s
         << shown({u"hit"_s}) << QString();
+    // A hit line too long for the view shows the part around the hit, marked where the
+    // line goes on, and selects the hit; the later lines follow as usual.
+    const QString x16k(16384, u'x');
+    QTest::newRow("a hit past the view's cut")
+        << u"f.txt"_s << QByteArray(40000, 'x') + fixture::cp932(u"猫\r\na\r\n猫も\r\n"_s) << u"猫"_s << u"猫"_s << 0
+        << u"1"_s << shown({u"… "_s + x16k + u"猫"_s, u"a"_s, u"猫も"_s}) << u"猫"_s;
+    QTest::newRow("a hit in the middle of a long line")
+        << u"f.txt"_s << QByteArray(20000, 'x') + fixture::cp932(u"猫"_s) + QByteArray(40000, 'y') + "\r\n" << u"猫"_s
+        << u"猫"_s << 0 << u"1"_s << shown({u"… "_s + x16k + u"猫"_s + QString(16383, u'y') + u" …"_s})
+        << u"猫"_s;
+    QTest::newRow("a hit at a long line's start")
+        << u"f.txt"_s << fixture::cp932(u"猫"_s) + QByteArray(40000, 'y') + "\r\n" << u"猫"_s << u"猫"_s << 0 << u"1"_s
+        << shown({u"猫"_s + QString(32767, u'y') + u" …"_s}) << u"猫"_s;
+    // The phrase … is the view's own mark too: the line's own … is selected.
+    QTest::newRow("a hit that looks like the cut mark")
+        << u"f.txt"_s << QByteArray(40000, 'x') + fixture::cp932(u"…\r\n"_s) << u"…"_s << u"…"_s << 0 << u"1"_s
+        << shown({u"… "_s + x16k + u"…"_s}) << u"…"_s;
     QTest::newRow("Japanese text selected by characters")
-        << u"f.txt"_s << cp932(u"前置き\r\n東京都庁へ\r\n"_s) << u"都庁"_s << u"都庁"_s << 0
+        << u"f.txt"_s << fixture::cp932(u"前置き\r\n東京都庁へ\r\n"_s) << u"都庁"_s << u"都庁"_s << 0
         << u"2"_s << shown({u"東京都庁へ"_s}) << u"都庁"_s;
 }
 
@@ -313,6 +425,11 @@ void TstForm1Page::jump()
     QCOMPARE(w.label2()->text(), label2);
     QCOMPARE(w.text2()->toPlainText(), view);
     QCOMPARE(w.text2()->textCursor().selectedText(), selected);
+    // The selection is the hit on its line, not a look-alike elsewhere in the view.
+    if (!selected.isEmpty() && selecting == phrase) {
+        const QString first_line = view.left(view.indexOf(u'\n'));
+        QCOMPARE(w.text2()->textCursor().selectionStart(), first_line.lastIndexOf(selected));
+    }
     QCOMPARE(w.list1()->selected_row(), row);
     // The selection stays visible while the focus is in List1.
     const QPalette palette = w.text2()->palette();

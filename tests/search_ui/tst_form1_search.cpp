@@ -24,7 +24,7 @@ void write_files(Window &w, const QStringList &files)
     for (const QString &file : files) {
         const QString name = file.section(u'|', 0, 0);
         const QString content = file.section(u'|', 1);
-        w.write(u"work/"_s + name, content == u"<fifo>"_s ? QByteArray("listed\r\n") : cp932(content));
+        w.write(u"work/"_s + name, content == u"<fifo>"_s ? QByteArray("listed\r\n") : fixture::cp932(content));
     }
 }
 
@@ -116,7 +116,7 @@ void TstForm1Search::single_file()
     Window w;
     w.write(u"work/other.txt"_s, "abc\r\n");
     if (!name.isEmpty())
-        w.write(u"work/"_s + name, cp932(content));
+        w.write(u"work/"_s + name, fixture::cp932(content));
     w.open();
     if (!name.isEmpty()) {
         w.file1()->set_selected(int(w.file_names().indexOf(name)));

@@ -1,4 +1,5 @@
 // The search window itself: layout, start-up, the chain of lists, resize, delete, end.
+#include "../paste_gestures.h"
 #include "form1_fixture.h"
 
 #include <QApplication>
@@ -32,6 +33,9 @@ private slots:
     void delete_file_data();
     void delete_file();
     void end_closes_window();
+
+    void paste_keeps_view_data() { paste::add_rows(); }
+    void paste_keeps_view();
 };
 
 void TstForm1Window::layout_data()
@@ -398,6 +402,34 @@ void TstForm1Window::end_closes_window()
     QVERIFY(form->isVisible());
     QTest::mouseClick(w.button("Command4"), Qt::LeftButton);
     QVERIFY(!form->isVisible());
+    QVERIFY(w.asked.isEmpty());
+}
+
+void TstForm1Window::paste_keeps_view()
+{
+    // The view box takes pastes: whatever the clipboard holds, the window lives and the
+    // page stays, with only text added to it.
+    QFETCH(paste::Held, held);
+    QFETCH(paste::Gesture, gesture);
+    Window w;
+    w.write(u"work/a.txt"_s, "first\r\nsecond\r\n");
+    w.open();
+    w.file1()->set_selected(0);
+    const QString view = w.text2()->toPlainText();
+    QCOMPARE(view, shown({u"first"_s, u"second"_s}));
+    w.text2()->moveCursor(QTextCursor::End);
+    paste::hold(held);
+    paste::paste_into(w.text2(), gesture);
+    QCOMPARE(w.text2()->toPlainText(),
+             paste::inserts(held, gesture) ? view + paste::pasted_text() : view);
+    // The phrase and the line-number box read the clipboard through the toolkit.
+    for (QLineEdit *box : {w.text1(), w.text3()}) {
+        box->setText(u"7"_s);
+        box->end(false);
+        paste::hold(held);
+        paste::paste_into(box, gesture);
+        QCOMPARE(box->text().size(), paste::inserts(held, gesture) ? 2 : 1);
+    }
     QVERIFY(w.asked.isEmpty());
 }
 

@@ -1,0 +1,48 @@
+#include "designed_fonts.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace desktop_look {
+
+void install_designed_fonts()
+{
+    QStringList faces{QStringLiteral("IPAPGothic")};
+    for (const QString &family : QFontDatabase::families(QFontDatabase::Japanese)) {
+        if (!faces.contains(family))
+            faces.append(family);
+    }
+    for (const QString &designed : {QString::fromUtf16(designed_gothic), QStringLiteral("System")})
+        QFont::insertSubstitutions(designed, faces);
+
+    // One Japanese face draws every caption, Latin letters and kana alike, as on the
+    // desktop the windows were designed for, rather than a Latin face that borrows its
+    // kana from another. It also spares the start a second family: the toolkit's own
+    // default would cost a fallback search in fontconfig for each script it draws.
+    QFont base = QGuiApplication::font();
+    base.setFamilies(designed_families(QString::fromUtf16(designed_gothic)));
+    QGuiApplication::setFont(base);
+}
+
+QStringList designed_families(const QString &designed)
+{
+    const QStringList faces = QFont::substitutes(designed);
+    return faces.isEmpty() ? QStringList{designed} : faces;
+}
+
+bool load_japanese_translations(QCoreApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+}  // namespace desktop_look
