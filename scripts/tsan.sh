@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ThreadSanitizer round for the folder run: builds the core tests whose searches run on
-# worker threads (the folder run, the searches, the walk, the hostile folder) in
-# build-tsan/ with clang and -fsanitize=thread, and runs them. Kept out of ./test, whose
+# worker threads (the folder run, the searches with and without options, the walk, the
+# hostile folder) in build-tsan/ with clang and -fsanitize=thread, and runs them. Kept out of ./test, whose
 # rounds already take most of its ten minutes. Arguments go to ctest (e.g. -R folder_run).
 # Exits non-zero on any finding or failure.
 set -euo pipefail
@@ -10,7 +10,7 @@ cd "$ROOT"
 . scripts/deps.sh
 . scripts/fuzz.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
-TESTS=(tst_folder_run tst_search tst_paced_search tst_folder_walk tst_text_formats tst_hostile_core)
+TESTS=(tst_folder_run tst_search tst_folded_search tst_paced_search tst_folder_walk tst_text_formats tst_hostile_core)
 DIR="$ROOT/build-tsan"
 if [ ! -f "$DIR/build.ninja" ]; then
     launcher=()
