@@ -94,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (QString::fromUtf8(bytes) != text)
         return 0;   // lone surrogates: the file could not hold them
     search::TextFile file = scratch.write_and_open(bytes);
+    if (file.document())
+        return 0;   // a text that opens as a document reads as its extracted lines
     search::TextFormat utf8;
     utf8.encoding = search::Encoding::Utf8;
     QList<qint64> hits;

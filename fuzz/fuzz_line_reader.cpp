@@ -42,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<QByteArray> expected = split_lines(bytes);
 
     search::TextFile file = scratch.write_and_open(bytes);
+    // Bytes that open as a document read as its extracted text, which the readers' own
+    // targets check: the lines here are the file's own bytes.
+    if (file.document())
+        return 0;
     search::LineReader reader(file, buffer);
     for (qsizetype i = 0; i <= expected.size(); ++i) {
         const bool more = i < expected.size();
