@@ -295,6 +295,7 @@ int esc_stop(const char *path, const QString &phrase, bool regex, const char *bu
         const double started = wall_now();
         QTimer key;
         key.setSingleShot(true);
+        key.setTimerType(Qt::PreciseTimer);   // a coarse timer may fire a little early
         QObject::connect(&key, &QTimer::timeout, text1, [text1] { QTest::keyClick(text1, Qt::Key_Escape); });
         key.start(due_ms);
         start->click();
