@@ -10,6 +10,13 @@
 //                                                  DUE_MS (50) into the run: from the moment
 //                                                  the key is pressed to the end of the run
 //                                                  (the closing message), vs 0.1 s
+//   window_bench regex-esc FILE PATTERN BUTTON REPS [DUE_MS]
+//                                                  the same with 正規表現 on and PATTERN in
+//                                                  Text1: BUTTON Command1 searches FILE,
+//                                                  Command3 the folder that holds it; a
+//                                                  run the line's budget ends before the
+//                                                  key is counted (gave_up), and its end
+//                                                  timed all the same
 //   window_bench measure-click TEXT CHOSEN REPS [MODE]
 //                                                  Quellatto's 測定 click on the UTF-8 file TEXT
 //                                                  in Text1 (mode MODE, スペース有り if none) vs
@@ -43,6 +50,7 @@
 #include "../../counter/ui/form1.h"
 #include "../../search/ui/form1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -169,6 +177,7 @@ struct SearchWindow {
             message_at = wall_now();
             message_cpu_at = cpu_now();
             message = request.text;
+            messages << request.text;
             return search::MessageAnswer::Ok;
         });
         form->start_up();
@@ -191,7 +200,8 @@ struct SearchWindow {
     std::unique_ptr<search::Form1> form;
     search::FileList *file1 = nullptr;
     search::DirList *dir1 = nullptr;
-    QString message;
+    QString message;      // the last message, and every one since `messages` was cleared
+    QStringList messages;
     double message_at = 0;
     double message_cpu_at = 0;
 };
@@ -248,10 +258,17 @@ int folder_click(const char *dir, const QString &phrase, int reps)
     return same ? 0 : 1;
 }
 
-// Esc pressed while 検索 reads a long file, at a moment the run does not choose: the key
-// is due a fixed time into the run, and reaches the window at its next pause for events,
-// as a person's key does. The time is from when it was due to the closing message.
-int esc_stop(const char *path, int reps, int due_ms)
+// Esc pressed during a run, at a moment the run does not choose: the key is due a fixed
+// time into the run, and reaches the window at its next pause for events, as a person's
+// key does. The time is from when it was due to the closing message. `button` starts the
+// run: Command1 searches the file, Command3 the folder that holds it.
+//
+// With a regular expression a run may also end on its own before the key comes: the
+// line's budget gives up (the 複雑すぎる message, and for a folder 見つかりません). Such a run counts
+// as ended in time when `may_give_up`; any other end (a hit, a run read to its end with
+// no word of giving up) is a fault.
+int esc_stop(const char *path, const QString &phrase, bool regex, const char *button, int reps, int due_ms,
+             bool may_give_up)
 {
     const QFileInfo file(QFile::decodeName(absolute(path)));
     SearchWindow w(QFile::encodeName(file.absolutePath()));
@@ -261,29 +278,48 @@ int esc_stop(const char *path, int reps, int due_ms)
         return 2;
     }
     w.file1->set_selected(row);
+    control<QAction>(w.form.get(), "mnuregex")->setChecked(regex);
     auto *text1 = control<QLineEdit>(w.form.get(), "Text1");
-    text1->setText(QStringLiteral("zzqqxxyy"));   // not in the file: the search reads on
-    auto *command1 = control<QPushButton>(w.form.get(), "Command1");
+    text1->setText(phrase);
+    auto *start = control<QPushButton>(w.form.get(), button);
     const double due_after = due_ms / 1000.0;
 
     std::vector<double> latencies;
-    std::vector<double> searched;   // seconds the run read before the stop
-    bool stopped = true;
+    std::vector<double> searched;   // seconds the run took, up to its closing message
+    bool stopped = true;            // every run ended by the key
+    bool ended = true;              // every run ended by the key or by giving up
+    int gave_up = 0;                // runs that the budget ended before the key
     for (int i = 0; i <= reps; ++i) {
         w.message.clear();
+        w.messages.clear();
         const double started = wall_now();
-        QTimer::singleShot(due_ms, text1, [text1] { QTest::keyClick(text1, Qt::Key_Escape); });
-        command1->click();
-        stopped = stopped && w.message == QStringLiteral("検索を中止しました");
+        QTimer key;
+        key.setSingleShot(true);
+        key.setTimerType(Qt::PreciseTimer);   // a coarse timer may fire a little early
+        QObject::connect(&key, &QTimer::timeout, text1, [text1] { QTest::keyClick(text1, Qt::Key_Escape); });
+        key.start(due_ms);
+        start->click();
+        // A run that ended on its own before the key came was not stopped by it.
+        const bool by_key = w.message == QStringLiteral("検索を中止しました");
+        // 検索 ends with the budget's word; フォルダ検索 then closes as a run without hits.
+        const bool by_budget = !by_key && !w.messages.isEmpty() && w.messages.size() <= 2
+                            && w.messages.first().startsWith(QStringLiteral("正規表現の照合が複雑すぎるため"))
+                            && (w.messages.size() == 1 || w.messages.last() == QStringLiteral("見つかりません"));
+        if (!by_key && !by_budget)
+            std::fprintf(stderr, "run %d ended with: %s\n", i, qPrintable(w.messages.join(QStringLiteral(" | "))));
+        stopped = stopped && by_key;
+        ended = ended && (by_key || (may_give_up && by_budget));
+        gave_up += i > 0 && by_budget;
+        key.stop();
         if (i == 0)
             continue;   // the warm-up reads the file into the page cache
         latencies.push_back(w.message_at - (started + due_after));
         searched.push_back(w.message_at - started);
     }
-    std::printf("esc_s=%.6f esc_max_s=%.6f run_s=%.6f stopped=%d peak_kib=%ld\n", median(latencies),
-                *std::max_element(latencies.begin(), latencies.end()), median(searched), int(stopped),
-                status_kib("VmHWM:"));
-    return stopped ? 0 : 1;
+    std::printf("esc_s=%.6f esc_max_s=%.6f run_s=%.6f stopped=%d gave_up=%d ended=%d peak_kib=%ld\n",
+                median(latencies), *std::max_element(latencies.begin(), latencies.end()), median(searched),
+                int(stopped), gave_up, int(ended), status_kib("VmHWM:"));
+    return ended ? 0 : 1;
 }
 
 int page_click(const char *path, double from, int reps, const char *out)
@@ -581,6 +617,7 @@ int usage()
     std::fputs("usage: window_bench folder-click DIR PHRASE REPS\n"
                "       window_bench page-click FILE FROM REPS OUT\n"
                "       window_bench esc-stop FILE REPS [DUE_MS]\n"
+               "       window_bench regex-esc FILE PATTERN BUTTON REPS [DUE_MS]\n"
                "       window_bench measure-click TEXT CHOSEN REPS [MODE]\n"
                "       window_bench keystroke TEXT REPS\n"
                "       window_bench paste TEXT REPS\n"
@@ -607,7 +644,16 @@ int main(int argc, char **argv)
         return page_click(argv[2], search::leading_number(QString::fromUtf8(argv[3])),
                           std::max(1, atoi(argv[4])), argv[5]);
     if (verb == "esc-stop" && (argc == 4 || argc == 5))
-        return esc_stop(argv[2], std::max(1, atoi(argv[3])), argc == 5 ? std::max(0, atoi(argv[4])) : 50);
+        // A phrase the file does not hold: the search reads on.
+        return esc_stop(argv[2], QStringLiteral("zzqqxxyy"), false, "Command1", std::max(1, atoi(argv[3])),
+                        argc == 5 ? std::max(0, atoi(argv[4])) : 50, false);
+    if (verb == "regex-esc" && (argc == 6 || argc == 7)) {
+        const QByteArray button = argv[4];
+        if (button != "Command1" && button != "Command3")
+            return usage();
+        return esc_stop(argv[2], QString::fromUtf8(argv[3]), true, argv[4], std::max(1, atoi(argv[5])),
+                        argc == 7 ? std::max(0, atoi(argv[6])) : 50, true);
+    }
     if (verb == "measure-click" && (argc == 5 || argc == 6))
         return measure_click(argv[2], QString::fromUtf8(argv[3]), std::max(1, atoi(argv[4])),
                              counter::Mode(argc == 6 ? std::clamp(atoi(argv[5]), 0, 8) : 0));

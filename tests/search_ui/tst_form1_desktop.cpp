@@ -613,6 +613,18 @@ void TstForm1Desktop::context_menu_opens_and_copies()
     action(w, "mnuopenfolder")->trigger();
     QCOMPARE(host_of(opened.at(opened.size() - 2)), QFile::encodeName(w.host(u"work/sub/deeper/c.txt"_s)));
     QCOMPARE(host_of(opened.last()), QFile::encodeName(w.host(u"work/sub/deeper"_s)));
+
+    // The folder shown now holds a file of the entry's name: the entry still opens its own.
+    w.write(u"work/Zeta/a.txt"_s, "other\r\nother a\r\n");
+    QVERIFY(w.dir1()->set_path(u"C:\\work\\Zeta"_s));
+    const int a_row = int(w.entries().indexOf(entry(u"a.txt"_s, 2)));
+    QVERIFY(a_row >= 0);
+    select(a_row);
+    QCOMPARE(w.text2()->toPlainText(), shown({u"needle a"_s}));
+    action(w, "mnuopen")->trigger();
+    action(w, "mnuopenfolder")->trigger();
+    QCOMPARE(host_of(opened.at(opened.size() - 2)), QFile::encodeName(w.host(u"work/a.txt"_s)));
+    QCOMPARE(host_of(opened.last()), QFile::encodeName(w.host(u"work"_s)));
 }
 
 QTEST_MAIN(TstForm1Desktop)

@@ -59,6 +59,7 @@ private slots:
     void folder_search_finds_every_form();
     void jump_selects_the_original_units();
     void invalid_pattern_searches_nothing();
+    void giving_up_goes_on_with_the_next_file_data();
     void giving_up_goes_on_with_the_next_file();
     void pattern_broken_during_a_run_is_told_once();
     void backtracking_verbs_find_as_in_perl();
@@ -164,14 +165,27 @@ void TstForm1Options::invalid_pattern_searches_nothing()
     }
 }
 
+void TstForm1Options::giving_up_goes_on_with_the_next_file_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("length");   // a's on a.txt's first line
+
+    QTest::newRow("2,000 characters") << u"(?:a|aa){1,22}[bc]"_s << 2000;
+    // A setting at the start keeps the line's budget.
+    QTest::newRow("a start setting") << u"(*UCP)(?:a|aa){1,22}[bc]"_s << 2000;
+    QTest::newRow("a line of 1,100,000 characters") << u"(?:a|aa){1,22}[bc]"_s << 1'100'000;
+}
+
 void TstForm1Options::giving_up_goes_on_with_the_next_file()
 {
+    QFETCH(QString, pattern);
+    QFETCH(int, length);
     Window w;
-    w.write(u"work/a.txt"_s, QByteArray(2000, 'a') + "\r\naab\r\n");
+    w.write(u"work/a.txt"_s, QByteArray(length, 'a') + "\r\naab\r\n");
     w.write(u"work/b.txt"_s, "xx\r\naab\r\n");
     w.open();
     choose(w, u"r"_s);
-    w.text1()->setText(u"(?:a|aa){1,22}[bc]"_s);
+    w.text1()->setText(pattern);
     QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
     QCOMPARE(w.entries(), QStringList{entry(u"b.txt"_s, 2)});
     QCOMPARE(w.messages().size(), 2);

@@ -219,6 +219,12 @@ void TstForm1Search::folder()
         QCOMPARE(request.title, u"Vornilex"_s);
     for (const char *name : {"Command1", "Command3", "Command4"})
         QVERIFY(w.button(name)->isEnabled());
+    // The status bar counts the files read: one that could not be opened is not.
+    if (!messages.isEmpty()) {
+        const qsizetype read = files.size() - files.filter(u"|<fifo>"_s).size();
+        const QString status = w.form->frame()->status_text();
+        QVERIFY2(status.startsWith(u"%1 件 · %2 ファイル · "_s.arg(entries.size()).arg(read)), qPrintable(status));
+    }
 }
 
 void TstForm1Search::folder_buttons_and_page_view()
