@@ -7,6 +7,7 @@
 #include "text_format.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -217,8 +218,29 @@ WholeText read_whole_text(const QString &path, qint64 limit)
     if (got < 0)
         return {std::nullopt, problem_of_errno(errno), {}};
     head.truncate(got);
-    if (sniff_kind(head) == Kind::Text && st.st_size > limit)
-        return {std::nullopt, too_large(limit), {}};
+    if (sniff_kind(head) == Kind::Text) {
+        if (st.st_size > limit)
+            return {std::nullopt, too_large(limit), {}};
+        // Read, not mapped: a text file cut short by another program meanwhile reads as
+        // shorter, where a mapping would fault. One byte more than the limit tells a file
+        // that grew past it.
+        QByteArray bytes(qsizetype(std::min<qint64>(st.st_size, limit) + 1), Qt::Uninitialized);
+        qsizetype filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t n = ::pread(file.fd, bytes.data() + filled, size_t(bytes.size() - filled), off_t(filled));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return {std::nullopt, problem_of_errno(errno), {}};
+            if (n == 0)
+                break;
+            filled += n;
+        }
+        if (filled > limit)
+            return {std::nullopt, too_large(limit), {}};
+        bytes.truncate(filled);
+        return bytes_text(bytes, limit, false);
+    }
 
     const Mapping mapped(file.fd, st.st_size);
     if (!mapped.ok())
