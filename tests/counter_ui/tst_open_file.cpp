@@ -70,6 +70,7 @@ private slots:
     void menu_item();
     void read_is_one_undoable_edit();
     void text_drag_still_drops_text();
+    void held_during_pass();
 
 private:
     QTemporaryDir m_dir;
@@ -79,6 +80,8 @@ void TstOpenFile::initTestCase()
 {
     counter::install_designed_fonts();
     QVERIFY(m_dir.isValid());
+    // Where a document's text would be cached, were any kept: a folder of the test's own.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(u"cache"_s)));
     auto write = [this](const char *name, const QByteArray &bytes) {
         QFile file(m_dir.filePath(QString::fromLatin1(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -147,7 +150,7 @@ void TstOpenFile::file_into_text1()
     QCOMPARE(window->status_line()->figures().characters,
              qint64(box(window, "Text1").remove(u"\r\n"_s).size()));
     // Nothing is written: not even the cache Vornilex keeps of documents' text.
-    const QDir cache(qEnvironmentVariable("XDG_CACHE_HOME"));
+    const QDir cache(m_dir.filePath(u"cache"_s));
     QVERIFY(!cache.exists() || cache.isEmpty());
 }
 
@@ -194,6 +197,32 @@ void TstOpenFile::text_drag_still_drops_text()
     QApplication::sendEvent(text1->viewport(), &drop);
     QCOMPARE(box(window, "Text1"), u"ドロップ"_s);
     QCOMPARE(window->windowTitle(), u"Quellatto"_s);
+}
+
+void TstOpenFile::held_during_pass()
+{
+    // A count reads Text1 as it was at the click: no file replaces it meanwhile.
+    auto *window = show_new<Form1>();
+    set_box(window, "Text1", u"ab"_s);
+    control<QLineEdit>(window, "Text4")->setText(u"a"_s);
+    item(window, "mnumojic")->trigger();
+    const QString file = m_dir.filePath(u"utf8.txt"_s);
+    bool opened = true;
+    bool dropped = true;
+    QTimer::singleShot(0, window, [&] {
+        opened = window->open_file(file);
+        dropped = drop_file(control<QPlainTextEdit>(window, "Text1")->viewport(), file);
+        window->set_file_chooser([&file] { return file; });
+        item(window, "mnuopen")->trigger();
+    });
+    click(window, "Command1");
+    QVERIFY(!opened);
+    QVERIFY(!dropped);
+    QCOMPARE(box(window, "Text1"), u"ab"_s);
+    QCOMPARE(control<QLineEdit>(window, "Text2")->text(), u"1"_s);
+    QCOMPARE(window->windowTitle(), u"Quellatto"_s);
+    // After the count a file is taken in again.
+    QVERIFY(window->open_file(file));
 }
 
 QTEST_MAIN(TstOpenFile)
