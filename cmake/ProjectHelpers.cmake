@@ -13,6 +13,13 @@ if(PROJECT_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer build (scripts/tsan.sh): -DPROJECT_THREAD_SANITIZE=ON.
+option(PROJECT_THREAD_SANITIZE "Build with ThreadSanitizer" OFF)
+if(PROJECT_THREAD_SANITIZE)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 # Line tables (-g1) in place of full debug information (-g): a finding's stack and a crash's
 # backtrace need function names, files and lines, which line tables give; the types and
 # variables of -g serve only a debugger session and cost a fifth of the compile time and
@@ -44,7 +51,7 @@ function(add_qt_test name)
     endif()
     # Sanitized code runs several times slower, and its tests run while the fuzz build
     # compiles beside them: the limit is for a hang, not for a slow machine.
-    if(PROJECT_SANITIZE)
+    if(PROJECT_SANITIZE OR PROJECT_THREAD_SANITIZE)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     endif()
     # Settings a window reads, and the cache of documents' text, live in folders of the

@@ -1,6 +1,11 @@
 // search_bench: times Vornilex's searches and page window on real files.
 //
-//   search_bench folder DIR PHRASE [--decode-every-line]   every listed file of DIR
+//   search_bench folder DIR PHRASE [--decode-every-line]   every listed file of DIR (the
+//                                                          window's folder run)
+//   search_bench serial DIR PHRASE                         every listed file of DIR, one
+//                                                          after the other on this thread
+//   search_bench tree DIR PHRASE                           DIR's files and every folder
+//                                                          below (サブフォルダも検索)
 //   search_bench file PATH PHRASE [--decode-every-line]    one file
 //   search_bench window PATH FROM                          read_window(FROM, FROM + 10, FROM + 10)
 //   search_bench options DIR PHRASE LETTERS                every listed file of DIR with the
@@ -12,6 +17,7 @@
 // window's text goes to stdout as it is. A summary (seconds, counts, peak memory) goes
 // to stderr. Host paths are given as they are; the drive map's C: is their folder.
 #include "folded_search.h"
+#include "folder_run.h"
 #include "folder_listing.h"
 #include "page_view.h"
 #include "search.h"
@@ -35,8 +41,8 @@ long peak_rss_kib()
     return usage.ru_maxrss;
 }
 
-// The matcher of `phrase` under LETTERS: c case, w width, k kana, r regular expression.
-std::optional<PhraseMatcher> matcher_of(const QString &phrase, const std::string &letters)
+// The options LETTERS names: c case, w width, k kana, r regular expression.
+SearchOptions options_of(const std::string &letters)
 {
     SearchOptions chosen;
     if (letters.find('c') != std::string::npos)
@@ -46,6 +52,12 @@ std::optional<PhraseMatcher> matcher_of(const QString &phrase, const std::string
     if (letters.find('k') != std::string::npos)
         chosen.foldings |= fold::Folding::Kana;
     chosen.regex = letters.find('r') != std::string::npos;
+    return chosen;
+}
+
+// The matcher of `phrase` under `chosen`.
+std::optional<PhraseMatcher> matcher_of(const QString &phrase, const SearchOptions &chosen)
+{
     QString error;
     std::optional<PhraseMatcher> matcher = PhraseMatcher::make(phrase, chosen, &error);
     if (!matcher)
@@ -57,6 +69,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: search_bench folder DIR PHRASE [--decode-every-line]\n"
+                 "       search_bench serial DIR PHRASE\n"
+                 "       search_bench tree DIR PHRASE\n"
                  "       search_bench file PATH PHRASE [--decode-every-line]\n"
                  "       search_bench window PATH FROM\n"
                  "       search_bench options DIR PHRASE LETTERS\n"
@@ -134,8 +148,34 @@ int main(int argc, char **argv)
                 lines += r.lines;
             }
         }
+    } else if (mode == "serial") {
+        // The folder search as one thread ran it before the run searched ahead.
+        const DriveMap drives = DriveMap::with_root(absolute(argv[2]));
+        const QString folder = QStringLiteral("C:\\");
+        const QStringList names = list_files(drives, folder, QStringLiteral("*.txt;*.htm;*.doc;*.rtf"));
+        files = names.size();
+        for (const QString &name : names) {
+            const FileSearchResult r = search_file(drives, folder, name, phrase, [&](qint64 line) {
+                ++hits;
+                print_hit(name, line);
+            });
+            lines += r.lines;
+        }
+    } else if (mode == "tree") {
+        const DriveMap drives = DriveMap::with_root(absolute(argv[2]));
+        const QString folder = QStringLiteral("C:\\");
+        const QString pattern = QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
+        FixedRunWindow window(folder, list_files(drives, folder, pattern), phrase, {},
+                              [&](const QString &, const QString &name, qsizetype, qint64 line) {
+                                  ++hits;
+                                  print_hit(name, line);
+                              },
+                              pattern);
+        FolderRun run(drives, window, *PhraseMatcher::make(phrase, {}), RunScope::ListedAndBelow);
+        run.run();
+        files = run.state().figures.files;
     } else if (mode == "file-options") {
-        const std::optional<PhraseMatcher> matcher = matcher_of(phrase, argc > 4 ? argv[4] : "");
+        const std::optional<PhraseMatcher> matcher = matcher_of(phrase, options_of(argc > 4 ? argv[4] : ""));
         if (!matcher)
             return 1;
         const auto [dir, name] = split_host_path(absolute(argv[2]));
@@ -148,7 +188,8 @@ int main(int argc, char **argv)
         });
         lines = r.lines;
     } else if (mode == "options") {
-        const std::optional<PhraseMatcher> matcher = matcher_of(phrase, argc > 4 ? argv[4] : "");
+        const SearchOptions chosen = options_of(argc > 4 ? argv[4] : "");
+        const std::optional<PhraseMatcher> matcher = matcher_of(phrase, chosen);
         if (!matcher)
             return 1;
         const DriveMap drives = DriveMap::with_root(absolute(argv[2]));
@@ -158,13 +199,13 @@ int main(int argc, char **argv)
                                                                            : QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
         const QStringList names = list_files(drives, folder, pattern);
         files = names.size();
-        for (const QString &name : names) {
-            const FoldedFileResult r = search_file(drives, folder, name, *matcher, [&](qint64 line) {
-                ++hits;
-                print_hit(name, line);
-            });
-            lines += r.lines;
-        }
+        FixedRunWindow window(folder, names, phrase, chosen,
+                              [&](const QString &, const QString &name, qsizetype, qint64 line) {
+                                  ++hits;
+                                  print_hit(name, line);
+                              });
+        FolderRun run(drives, window, *matcher, RunScope::Listed);
+        run.run();
     } else if (mode == "file") {
         const auto [dir, name] = split_host_path(absolute(argv[2]));
         const DriveMap drives = DriveMap::with_root(dir);

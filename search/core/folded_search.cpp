@@ -329,11 +329,7 @@ FoldedFileResult search_text_file(TextFile &file, const PhraseMatcher &matcher, 
         return result;
     }
     StopCheck stop(&tuning.keep_going);
-    ask_before_reads(file, stop);
-    const auto forget_question = qScopeGuard([&] {
-        if (stop.active())
-            file.set_before_read({});
-    });
+    const auto forget_question = ask_before_reads(file, stop);
     const TextFormat &format = tuning.format;
     const bool regex = matcher.options().regex;
     LineReader reader(file, tuning.buffer_size > 0 ? tuning.buffer_size : default_read_buffer, format);

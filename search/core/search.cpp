@@ -316,13 +316,6 @@ void search_bytes(LineReader &reader, const PhraseTest &test, Encoding encoding,
 
 }  // namespace
 
-void ask_before_reads(TextFile &file, StopCheck &stop)
-{
-    if (!stop.active())
-        return;
-    file.set_before_read([&file, &stop] { return file.bytes_read() < default_read_buffer || !stop.stop_now(); });
-}
-
 FileSearchResult search_text_file(TextFile &file, const QString &phrase, const LineSink &on_hit,
                                   const SearchTuning &tuning)
 {
@@ -330,11 +323,7 @@ FileSearchResult search_text_file(TextFile &file, const QString &phrase, const L
     result.opened = true;
     // The exact search takes a few milliseconds a read: it is asked before each read.
     StopCheck stop(&tuning.keep_going);
-    ask_before_reads(file, stop);
-    const auto forget_question = qScopeGuard([&] {
-        if (stop.active())
-            file.set_before_read({});
-    });
+    const auto forget_question = ask_before_reads(file, stop);
     // The lines already in hand when a stop comes are still tested; their hits go nowhere.
     const LineSink stopped_sink = [&](qint64 line) {
         if (!stop.stopped())
@@ -379,21 +368,6 @@ FileSearchResult search_file(const DriveMap &drives, const QString &folder, cons
         return result;
     }
     return search_text_file(*file, phrase, on_hit, {LineTest::Shortcut, 0, read_format(*file), {}});
-}
-
-FolderOutcome search_folder(const DriveMap &drives, const QString &folder, const QStringList &names,
-                            const QString &phrase, const FolderSink &on_hit)
-{
-    if (phrase.isEmpty())
-        return FolderOutcome::NoPhrase;
-    bool any_hit = false;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        search_file(drives, folder, names.at(i), phrase, [&](qint64 line) {
-            any_hit = true;
-            on_hit(i, line);
-        });
-    }
-    return names.isEmpty() || any_hit ? FolderOutcome::Finished : FolderOutcome::NothingFound;
 }
 
 }  // namespace search

@@ -40,7 +40,8 @@ enum class FolderOutcome {
 using FolderSink = std::function<void(qsizetype position, qint64 line)>;
 
 // Searches the files `names` of `folder`, in order, every position visited (no limit on
-// their number), and hands each hit out as it is found.
+// their number), and hands each hit out as it is found: the window's folder run
+// (folder_run.h) over a list that does not change.
 FolderOutcome search_folder(const DriveMap &drives, const QString &folder, const QStringList &names,
                             const QString &phrase, const FolderSink &on_hit);
 

@@ -2,10 +2,14 @@
 // How a search asks its KeepGoing: by time, so a run whose lines take long (a regular
 // expression that backtracks) still answers Esc within a tenth of a second, and one whose
 // lines are quick pays a clock read, not a question, per line.
+#include "line_reader.h"
 #include "search.h"
 #include "text_file.h"
 
+#include <QScopeGuard>
+
 #include <chrono>
+#include <functional>
 
 namespace search {
 
@@ -55,7 +59,23 @@ private:
 
 // Makes `file` ask `stop` before each read after its first buffer; after a stop the file
 // reads as ended. A file that one read takes whole is not asked about before a read: the
-// run has just paused before it. Nothing is installed when `stop` has no question.
-void ask_before_reads(TextFile &file, StopCheck &stop);
+// run has just paused before it. Nothing is installed when `stop` has no question. A
+// question the file already asks before a read (a run that searches ahead records its
+// pauses so) is asked first, and kept: the guard puts it back when the search ends.
+[[nodiscard]] inline auto ask_before_reads(TextFile &file, StopCheck &stop)
+{
+    std::function<bool()> earlier = file.before_read();
+    if (stop.active()) {
+        file.set_before_read([&file, &stop, earlier] {
+            if (earlier && !earlier())
+                return false;
+            return file.bytes_read() < default_read_buffer || !stop.stop_now();
+        });
+    }
+    return qScopeGuard([&file, &stop, earlier = std::move(earlier)] {
+        if (stop.active())
+            file.set_before_read(earlier);
+    });
+}
 
 }  // namespace search

@@ -38,6 +38,7 @@ public:
     // the file reads as ended from then on (not as failed), and it is not asked again.
     // A long read can so let other work run between two reads, and be stopped there.
     void set_before_read(std::function<bool()> before_read);
+    const std::function<bool()> &before_read() const { return m_before_read; }
 
     // The bytes that read() has handed out so far.
     qint64 bytes_read() const { return m_bytes_read; }

@@ -4,28 +4,28 @@
 //   start_up, drive_change, folder_change  -> start_folders, DirList/FileList (folder_listing)
 //   resize                                 -> view_box_size
 //   delete_selected                        -> join_path, delete_file
-//   command1_click                         -> search_file, make_hit_entry (HitListModel)
-//   command3_click                         -> search_file per position of File1
+//   command1_click, command3_click         -> FolderRun (folder_run.h), whose entries go
+//                                             to List1 (HitListModel)
 //   first_page, line_up, line_down, go_to_line -> page_path, read_window, top_line,
 //                                             caption_value, leading_number, format_number
 //   list1_click                            -> parse_hit_entry, page_path, read_jump_window
 // and beyond the design, in the frame around it (WindowFrame):
-//   command1_click, command3_click         -> search_file_paced (a run that Esc stops),
-//                                             FolderWalk (subfolders), run_status texts
+//   command1_click, command3_click         -> run_status texts; Esc stops the run
 //   open_start_path, drops                 -> resolve_start_path, then the lists' own chain
 //   List1's context menu, Ctrl+C           -> page_path, the UrlOpener, the clipboard
 //   (with an option of the menu 検索 on, the searches and the jump go through
 //    PhraseMatcher and search_file of folded_search.h)
 //
 // Pending events run at the points the operations name (pump()), and inside a long file
-// of a search about once a frame (keep_going()); a handler that pumps stops at once when
-// the window has gone meanwhile.
+// of a search about once a frame; a handler that pumps stops at once when the window has
+// gone meanwhile.
 #include "desktop_open.h"
 #include "drive_map.h"
 #include "message_box.h"
 #include "page_view.h"
 #include "encoding_menu.h"
 #include "file_types_menu.h"
+#include "folder_run.h"
 #include "search_menu.h"
 #include "start_path.h"
 
@@ -49,7 +49,7 @@ class DriveList;
 class FileList;
 class HitListModel;
 class HitListView;
-class SearchRun;
+class FolderRun;
 class WindowFrame;
 
 class Form1 : public QWidget {
@@ -132,18 +132,29 @@ private:
     // Lets pending events run once. False when the window was closed or destroyed
     // meanwhile: the caller then returns at once, touching nothing of the window.
     [[nodiscard]] bool pump();
-    // Asked before each read of a searched file: lets events run when a frame's time has
-    // passed since they last did. False when the run was stopped or the window has gone.
-    [[nodiscard]] bool keep_going(const SearchRun &run);
-    void begin_run(SearchRun &run);
-    void end_run(const SearchRun &run);
+    // What a run reads from the window and tells it (folder_run.h).
+    class RunFeed;
+    friend class RunFeed;
+    // Runs `run` with the buttons that would start another run or end the program
+    // disabled; false when the window went away meanwhile.
+    [[nodiscard]] bool go(FolderRun &run, RunOutcome &outcome);
+    void begin_run(FolderRun &run);
+    void end_run();
     void show_progress(bool now);
     // The hit entry that List1's context menu acts on: the one under the pointer when
     // the menu opened on one, else the selected one.
     QString context_entry() const;
+    int context_row() const;
+    // The folder a hit entry's name is joined to: where it was found (Dir1's folder for
+    // an entry that keeps none).
+    QString entry_folder(qsizetype row) const;
     // The phrase prepared for the options of the menu 検索; nothing, after telling why,
     // when it is no valid regular expression.
     std::optional<PhraseMatcher> prepare_phrase(const QString &phrase);
+    // Text1's phrase for a run about to start; nothing when it is empty or refused, the
+    // search buttons then enabled again (unless the window went away meanwhile).
+    std::optional<PhraseMatcher> prepare_run();
+    void tell_refused(const QString &reason);
     void tell_gave_up(const QString &name, qint64 line);
     // "行が長すぎるため正規表現で検索できません: NAME の N 行目"
     void tell_too_long(const QString &name, qint64 line);
@@ -177,7 +188,7 @@ private:
     QAction *m_mnuopenfolder = nullptr;   // フォルダを開く
     QAction *m_mnucopy = nullptr;         // コピー, also Ctrl+C in List1
     int m_context_row = -1;               // the row the context menu opened on, -1 none
-    SearchRun *m_run = nullptr;           // the run going on, owned by the click running it
+    FolderRun *m_run = nullptr;           // the run going on, owned by the click running it
     QElapsedTimer m_since_pump;           // since pending events last ran
     qint64 m_pause_ms = 16;               // a search pauses for events at most this often
     QElapsedTimer m_since_progress;       // since the status bar last showed progress

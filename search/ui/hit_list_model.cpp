@@ -10,10 +10,10 @@ namespace search {
 
 HitListModel::HitListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void HitListModel::append(const QString &name, qint64 line)
+void HitListModel::append(const QString &folder, const QString &name, qint64 line)
 {
-    if (m_runs.empty() || m_runs.back().name != name)
-        m_runs.push_back({count(), name, shown_name(name)});
+    if (m_runs.empty() || m_runs.back().name != name || m_runs.back().folder != folder)
+        m_runs.push_back({count(), name, shown_name(name), folder});
     m_lines.push_back(line);
     if (!m_commit_queued) {
         m_commit_queued = true;
@@ -32,26 +32,32 @@ void HitListModel::clear()
     endResetModel();
 }
 
-const HitListModel::Run &HitListModel::run_of(qsizetype row) const
+const HitListModel::Run *HitListModel::run_of(qsizetype row) const
 {
+    if (row < 0 || row >= count())
+        return nullptr;
     // The run that holds `row` is the last one starting at or before it.
     const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), row,
                                         [](qsizetype r, const Run &run) { return r < run.first; });
-    return *std::prev(after);
+    return &*std::prev(after);
 }
 
 QString HitListModel::text_at(qsizetype row) const
 {
-    if (row < 0 || row >= count())
-        return {};
-    return make_hit_entry(run_of(row).name, m_lines[size_t(row)]);
+    const Run *run = run_of(row);
+    return run ? make_hit_entry(run->name, m_lines[size_t(row)]) : QString();
 }
 
 QString HitListModel::shown_text_at(qsizetype row) const
 {
-    if (row < 0 || row >= count())
-        return {};
-    return make_hit_entry(run_of(row).shown, m_lines[size_t(row)]);
+    const Run *run = run_of(row);
+    return run ? make_hit_entry(run->shown, m_lines[size_t(row)]) : QString();
+}
+
+QString HitListModel::folder_at(qsizetype row) const
+{
+    const Run *run = run_of(row);
+    return run ? run->folder : QString();
 }
 
 qsizetype HitListModel::showable() const

@@ -20,8 +20,11 @@ class HitListModel : public QAbstractListModel {
 public:
     explicit HitListModel(QObject *parent = nullptr);
 
-    // Adds the entry of line `line` of the file `name` at the end.
-    void append(const QString &name, qint64 line);
+    // Adds the entry of line `line` of the file `name` at the end. `folder` is the folder
+    // the entry's name is joined to (where the search found the file); an entry without
+    // one is read in the folder Dir1 shows.
+    void append(const QString &name, qint64 line) { append(QString(), name, line); }
+    void append(const QString &folder, const QString &name, qint64 line);
     // Entries held, shown or not yet.
     qsizetype count() const { return qsizetype(m_lines.size()); }
     void clear();
@@ -30,6 +33,8 @@ public:
     QString text_at(qsizetype row) const;
     // The entry as the list shows it: the same with the name shown.
     QString shown_text_at(qsizetype row) const;
+    // The folder the entry was found in; empty for none, or a row that does not exist.
+    QString folder_at(qsizetype row) const;
 
     // Shows the entries appended since the last commit. Runs by itself when events next
     // run (paced, below); the window calls it before it asks a question.
@@ -50,8 +55,9 @@ private:
         qsizetype first;   // row of the run's first entry
         QString name;      // the file name of every entry of the run, held
         QString shown;     // the same name shown
+        QString folder;    // the folder the name is joined to
     };
-    const Run &run_of(qsizetype row) const;   // row must exist
+    const Run *run_of(qsizetype row) const;   // null for a row that does not exist
     std::vector<Run> m_runs;        // in row order; each run holds at least one entry
     std::vector<qint64> m_lines;    // one line number per entry
     void queued_commit();

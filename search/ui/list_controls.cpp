@@ -246,6 +246,12 @@ QString FileList::selected_name() const
     return selected.isEmpty() ? QString() : m_names.value(row(selected.first()));
 }
 
+int FileList::selected_row() const
+{
+    const QList<QListWidgetItem *> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.first());
+}
+
 void FileList::set_selected(int row)
 {
     if (row < 0 || row >= count())

@@ -92,8 +92,9 @@ public:
 
     // The (held) name at `row`, empty when the list has no such row.
     QString name_at(qsizetype row) const;
-    // The selected name, empty when none is selected.
+    // The selected name, empty when none is selected; its row, -1 for none.
     QString selected_name() const;
+    int selected_row() const;
     // Selects `row` and raises clicked_file() at once, as the user's click does.
     void set_selected(int row);
 

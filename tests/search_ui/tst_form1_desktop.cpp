@@ -424,6 +424,11 @@ void TstForm1Desktop::status_bar()
     w.write(u"work/sub/deeper/d.txt"_s, "needle\r\n");
     QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
     QVERIFY2(status(w).startsWith(u"4 件 · 4 ファイル · "_s), qPrintable(status(w)));
+
+    // A listed file gone since the list was read is visited, but not counted as searched.
+    QVERIFY(QFile::remove(w.host(u"work/a.txt"_s)));
+    QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
+    QVERIFY2(status(w).startsWith(u"3 件 · 3 ファイル · "_s), qPrintable(status(w)));
 }
 
 void TstForm1Desktop::start_path_data()
@@ -600,6 +605,14 @@ void TstForm1Desktop::context_menu_opens_and_copies()
     action(w, "mnuopen")->trigger();
     QCOMPARE(host_of(opened.last()), odd_folder + "/odd.txt");
     QVERIFY(w.asked.size() == 1);   // the folder search's own message only; no file written
+
+    // Another folder shown since: a subfolder's entry still opens the file it was found in.
+    QVERIFY(w.dir1()->set_path(u"C:\\work\\sub"_s));
+    select(2);
+    action(w, "mnuopen")->trigger();
+    action(w, "mnuopenfolder")->trigger();
+    QCOMPARE(host_of(opened.at(opened.size() - 2)), QFile::encodeName(w.host(u"work/sub/deeper/c.txt"_s)));
+    QCOMPARE(host_of(opened.last()), QFile::encodeName(w.host(u"work/sub/deeper"_s)));
 }
 
 QTEST_MAIN(TstForm1Desktop)

@@ -117,8 +117,8 @@ void TstForm1Options::folder_search_finds_every_form()
     QFETCH(QString, phrase);
     QFETCH(QStringList, entries);
     Window w;
-    w.write(u"work/a.txt"_s, cp932(u"ＡＢＣ\r\nABC\r\nabc\r\nｶﾞｲﾄﾞ\r\n"_s));
-    w.write(u"work/b.txt"_s, cp932(u"リンゴ\r\n東京都庁\r\n東京都内\r\n"_s));
+    w.write(u"work/a.txt"_s, fixture::cp932(u"ＡＢＣ\r\nABC\r\nabc\r\nｶﾞｲﾄﾞ\r\n"_s));
+    w.write(u"work/b.txt"_s, fixture::cp932(u"リンゴ\r\n東京都庁\r\n東京都内\r\n"_s));
     w.open();
     choose(w, options);
     w.text1()->setText(phrase);
@@ -130,7 +130,7 @@ void TstForm1Options::folder_search_finds_every_form()
 void TstForm1Options::jump_selects_the_original_units()
 {
     Window w;
-    w.write(u"work/a.txt"_s, cp932(u"前の行\r\n案内ｶﾞｲﾄﾞです\r\n"_s));
+    w.write(u"work/a.txt"_s, fixture::cp932(u"前の行\r\n案内ｶﾞｲﾄﾞです\r\n"_s));
     w.open();
     choose(w, u"w"_s);
     w.file1()->set_selected(0);

@@ -1,5 +1,6 @@
 // The page view (File1's first page, ▲, ▼, Enter in Text3) and the jump from List1.
 #include "form1_fixture.h"
+#include "window_frame.h"
 
 using namespace fixture;
 using namespace Qt::StringLiterals;
@@ -47,7 +48,7 @@ private slots:
     void jump();
     void jump_by_arrow_key();
     void jump_then_moves_and_back_to_file_list();
-    void jump_follows_folder_shown();
+    void jump_keeps_folder_found_in();
 };
 
 void TstForm1Page::first_page_data()
@@ -301,7 +302,7 @@ void TstForm1Page::a_paste_is_cut_at_its_first_line_break()
     QFETCH(QString, clipboard);
     QFETCH(QString, after);
     Window w;
-    w.write(u"work/f.txt"_s, cp932(u"猫です\r\n\n\r\n"_s));
+    w.write(u"work/f.txt"_s, fixture::cp932(u"猫です\r\n\n\r\n"_s));
     w.open();
     QLineEdit *edit = box == u"Text1" ? w.text1() : w.text3();
     const qsizetype cursor = before.indexOf(u'|');
@@ -382,21 +383,21 @@ void TstForm1Page::jump_data()
     // line goes on, and selects the hit; the later lines follow as usual.
     const QString x16k(16384, u'x');
     QTest::newRow("a hit past the view's cut")
-        << u"f.txt"_s << QByteArray(40000, 'x') + cp932(u"猫\r\na\r\n猫も\r\n"_s) << u"猫"_s << u"猫"_s << 0
+        << u"f.txt"_s << QByteArray(40000, 'x') + fixture::cp932(u"猫\r\na\r\n猫も\r\n"_s) << u"猫"_s << u"猫"_s << 0
         << u"1"_s << shown({u"… "_s + x16k + u"猫"_s, u"a"_s, u"猫も"_s}) << u"猫"_s;
     QTest::newRow("a hit in the middle of a long line")
-        << u"f.txt"_s << QByteArray(20000, 'x') + cp932(u"猫"_s) + QByteArray(40000, 'y') + "\r\n" << u"猫"_s
+        << u"f.txt"_s << QByteArray(20000, 'x') + fixture::cp932(u"猫"_s) + QByteArray(40000, 'y') + "\r\n" << u"猫"_s
         << u"猫"_s << 0 << u"1"_s << shown({u"… "_s + x16k + u"猫"_s + QString(16383, u'y') + u" …"_s})
         << u"猫"_s;
     QTest::newRow("a hit at a long line's start")
-        << u"f.txt"_s << cp932(u"猫"_s) + QByteArray(40000, 'y') + "\r\n" << u"猫"_s << u"猫"_s << 0 << u"1"_s
+        << u"f.txt"_s << fixture::cp932(u"猫"_s) + QByteArray(40000, 'y') + "\r\n" << u"猫"_s << u"猫"_s << 0 << u"1"_s
         << shown({u"猫"_s + QString(32767, u'y') + u" …"_s}) << u"猫"_s;
     // The phrase … is the view's own mark too: the line's own … is selected.
     QTest::newRow("a hit that looks like the cut mark")
-        << u"f.txt"_s << QByteArray(40000, 'x') + cp932(u"…\r\n"_s) << u"…"_s << u"…"_s << 0 << u"1"_s
+        << u"f.txt"_s << QByteArray(40000, 'x') + fixture::cp932(u"…\r\n"_s) << u"…"_s << u"…"_s << 0 << u"1"_s
         << shown({u"… "_s + x16k + u"…"_s}) << u"…"_s;
     QTest::newRow("Japanese text selected by characters")
-        << u"f.txt"_s << cp932(u"前置き\r\n東京都庁へ\r\n"_s) << u"都庁"_s << u"都庁"_s << 0
+        << u"f.txt"_s << fixture::cp932(u"前置き\r\n東京都庁へ\r\n"_s) << u"都庁"_s << u"都庁"_s << 0
         << u"2"_s << shown({u"東京都庁へ"_s}) << u"都庁"_s;
 }
 
@@ -492,10 +493,13 @@ void TstForm1Page::jump_then_moves_and_back_to_file_list()
     QCOMPARE(w.text2()->toPlainText(), QString());
 }
 
-void TstForm1Page::jump_follows_folder_shown()
+// An entry keeps the folder it was found in: a later folder change, even to a folder with
+// a file of the same name, leaves the jump, ▲ ▼ and the line box in the file that was
+// searched. A file gone since shows nothing, as the jump shows a deleted file.
+void TstForm1Page::jump_keeps_folder_found_in()
 {
     Window w;
-    w.write(u"work/f.txt"_s, "one\r\nhit\r\n");
+    w.write(u"work/f.txt"_s, "one\r\nhit\r\nthree\r\n");
     w.write(u"work/other/f.txt"_s, "other one\r\nother two\r\nother three\r\n");
     w.write(u"work/else/g.txt"_s, "g\r\n");
     w.open();
@@ -503,18 +507,24 @@ void TstForm1Page::jump_follows_folder_shown()
     w.text1()->setText(u"hit"_s);
     QTest::mouseClick(w.button("Command1"), Qt::LeftButton);
 
-    // Entries carry no folder: the one shown now holds another f.txt.
     QVERIFY(w.dir1()->set_path(u"C:\\work\\other"_s));
     click_row(w, 0);
-    QCOMPARE(w.text2()->toPlainText(), shown({u"other two"_s, u"other three"_s}));
+    QCOMPARE(w.text2()->toPlainText(), shown({u"hit"_s, u"three"_s}));
+    QCOMPARE(w.text2()->textCursor().selectedText(), u"hit"_s);
+    QVERIFY(w.form->frame()->status_text().startsWith(u"f.txt · "_s));
     QTest::mouseClick(w.button("Command5"), Qt::LeftButton);
-    QCOMPARE(w.text2()->toPlainText(), shown({u"other one"_s, u"other two"_s, u"other three"_s}));
+    QCOMPARE(w.text2()->toPlainText(), shown({u"one"_s, u"hit"_s, u"three"_s}));
     QCOMPARE(w.label2()->text(), u"1"_s);
+    w.text3()->setText(u"3"_s);
+    QTest::keyClick(w.text3(), Qt::Key_Return);
+    QCOMPARE(w.text2()->toPlainText(), shown({u"three"_s}));
 
     QVERIFY(w.dir1()->set_path(u"C:\\work\\else"_s));
+    QVERIFY(QFile::remove(w.host(u"work/f.txt"_s)));
     click_row(w, 0);
     QCOMPARE(w.text2()->toPlainText(), QString());
     QCOMPARE(w.label2()->text(), u"2"_s);
+    QCOMPARE(w.form->flglist(), qint16(1));
 }
 
 QTEST_MAIN(TstForm1Page)

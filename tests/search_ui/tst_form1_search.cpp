@@ -1,6 +1,7 @@
 // The searches of the window: Command1 over the selected file, Command3 over every
 // position of the file list, with events let run between files.
 #include "form1_fixture.h"
+#include "window_frame.h"
 
 #include <QAbstractItemView>
 
@@ -23,7 +24,7 @@ void write_files(Window &w, const QStringList &files)
     for (const QString &file : files) {
         const QString name = file.section(u'|', 0, 0);
         const QString content = file.section(u'|', 1);
-        w.write(u"work/"_s + name, content == u"<fifo>"_s ? QByteArray("listed\r\n") : cp932(content));
+        w.write(u"work/"_s + name, content == u"<fifo>"_s ? QByteArray("listed\r\n") : fixture::cp932(content));
     }
 }
 
@@ -62,6 +63,8 @@ private slots:
     void during_run_data();
     void during_run();
     void window_destroyed_during_run();
+    void delete_during_run_data();
+    void delete_during_run();
 };
 
 void TstForm1Search::single_file_data()
@@ -113,7 +116,7 @@ void TstForm1Search::single_file()
     Window w;
     w.write(u"work/other.txt"_s, "abc\r\n");
     if (!name.isEmpty())
-        w.write(u"work/"_s + name, cp932(content));
+        w.write(u"work/"_s + name, fixture::cp932(content));
     w.open();
     if (!name.isEmpty()) {
         w.file1()->set_selected(int(w.file_names().indexOf(name)));
@@ -351,6 +354,68 @@ void TstForm1Search::window_destroyed_during_run()
     w.button("Command3")->click();
     QVERIFY(!w.form);
     QCOMPARE(w.messages(), QStringList());
+}
+
+void TstForm1Search::delete_during_run_data()
+{
+    QTest::addColumn<QString>("searched");   // the file being searched at the deletion
+    QTest::addColumn<int>("row");            // the row of File1 deleted
+    QTest::addColumn<QStringList>("names");  // the files whose entries are listed
+    QTest::addColumn<int>("files");          // the files the status bar counts
+
+    QTest::newRow("the file being searched: the next one is still searched")
+        << u"a.txt"_s << 0 << QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s} << 3;
+    QTest::newRow("one before: the run keeps its place")
+        << u"b.txt"_s << 0 << QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s} << 3;
+    QTest::newRow("one after: it is never searched")
+        << u"a.txt"_s << 2 << QStringList{u"a.txt"_s, u"b.txt"_s} << 2;
+}
+
+// A file deleted with Command2 while a folder search goes on: the run's place follows the
+// list, so no file is skipped. The file searched is read to its end from what is open.
+void TstForm1Search::delete_during_run()
+{
+    QFETCH(QString, searched);
+    QFETCH(int, row);
+    QFETCH(QStringList, names);
+    QFETCH(int, files);
+
+    Window w;
+    // Long enough for several reads, so that events run inside each file.
+    QByteArray bytes = "neko\r\n";
+    for (int i = 0; i < 30000; ++i)
+        bytes += "line of the middle\r\n";
+    bytes += "neko\r\n";
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        w.write(u"work/"_s + QLatin1String(name), bytes);
+    w.open();
+    w.form->set_pause_interval_ms(0);
+
+    // Inside `searched`: its first line is listed, its last not yet.
+    bool deleted = false;
+    std::function<void()> watch = [&] {
+        const QStringList listed = w.entries();
+        if (listed.size() % 2 == 1 && listed.last() == entry(searched, 1)) {
+            deleted = true;
+            w.file1()->set_selected(row);
+            w.button("Command2")->click();
+        } else if (w.form->search_running()) {
+            QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+        }
+    };
+    QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+    w.text1()->setText(u"neko"_s);
+    w.button("Command3")->click();
+
+    QVERIFY(deleted);
+    QStringList expected;
+    for (const QString &name : names)
+        expected << entry(name, 1) << entry(name, 30002);
+    QCOMPARE(w.entries(), expected);
+    QCOMPARE(w.messages(), (QStringList{u"削除しますか？"_s, u"検索を終了しました"_s}));
+    const QString status = w.form->frame()->status_text();
+    QVERIFY2(status.startsWith(u"%1 件 · %2 ファイル · "_s.arg(expected.size()).arg(files)), qPrintable(status));
+    QCOMPARE(w.file1()->count(), 2);
 }
 
 QTEST_MAIN(TstForm1Search)

@@ -16,6 +16,7 @@ private slots:
     void reads_as_list_data();
     void reads_as_list();
     void clear_and_reuse();
+    void entries_keep_their_folder();
     void view_rows_follow_commits();
     void paced_commits();
 };
@@ -122,6 +123,23 @@ void TstHitListModel::paced_commits()
     model.append(u"b.txt"_s, 2);
     model.commit();   // at once, paced or not
     QCOMPARE(model.rowCount(), 4);
+}
+
+// The same name found in two folders, one after the other, is two runs: each entry keeps
+// the folder it was found in; an entry appended without one keeps none.
+void TstHitListModel::entries_keep_their_folder()
+{
+    HitListModel model;
+    model.append(u"C:\\A"_s, u"memo.txt"_s, 5);
+    model.append(u"C:\\A"_s, u"memo.txt"_s, 7);
+    model.append(u"C:\\B"_s, u"memo.txt"_s, 5);
+    model.append(u"memo.txt"_s, 9);
+    QCOMPARE(model.count(), 4);
+    const QStringList folders{model.folder_at(0), model.folder_at(1), model.folder_at(2), model.folder_at(3)};
+    QCOMPARE(folders, (QStringList{u"C:\\A"_s, u"C:\\A"_s, u"C:\\B"_s, QString()}));
+    QCOMPARE(model.text_at(2), make_hit_entry(u"memo.txt"_s, 5));
+    QCOMPARE(model.folder_at(-1), QString());
+    QCOMPARE(model.folder_at(4), QString());
 }
 
 QTEST_MAIN(TstHitListModel)

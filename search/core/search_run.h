@@ -4,6 +4,7 @@
 #include "run_status.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <optional>
 
 namespace search {
@@ -17,14 +18,15 @@ public:
         m_clock.start();
     }
 
-    void stop() { m_stopped = true; }
-    bool stopped() const { return m_stopped; }
+    // The stop may be asked from any thread; the figures belong to the window's thread.
+    void stop() { m_stopped.store(true, std::memory_order_relaxed); }
+    bool stopped() const { return m_stopped.load(std::memory_order_relaxed); }
     qint64 elapsed_ms() const { return m_clock.elapsed(); }
 
-    RunFigures figures;   // files and folder as the run goes; hits when shown
+    RunFigures figures;   // files read and folder as the run goes; hits when shown
 
 private:
-    bool m_stopped = false;
+    std::atomic<bool> m_stopped = false;
     QElapsedTimer m_clock;
 };
 

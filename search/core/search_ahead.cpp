@@ -1,0 +1,513 @@
+#include "search_ahead.h"
+
+#include "file_path.h"
+#include "folder_listing.h"
+#include "folder_walk.h"
+#include "line_reader.h"
+#include "text_file.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace search {
+
+namespace {
+
+class RunItems : public ItemSource {
+public:
+    RunItems(DriveMap drives, QString folder, QStringList names, std::optional<std::pair<QString, QString>> walk)
+        : m_drives(std::move(drives)), m_folder(std::move(folder)), m_names(std::move(names)), m_walk_key(std::move(walk))
+    {
+    }
+
+    std::optional<RunItem> next() override
+    {
+        if (m_listed < m_names.size()) {
+            const QString &name = m_names.at(m_listed++);
+            return RunItem{false, {}, m_folder, name, name, m_folder};
+        }
+        if (!m_walk_key)
+            return std::nullopt;
+        if (!m_walk)
+            m_walk.emplace(m_drives, m_walk_key->first);
+        if (m_file < m_files.size()) {
+            const QString &name = m_files.at(m_file++);
+            return RunItem{false, {}, m_below, name, m_relative + u'\\' + name, m_walk_key->first};
+        }
+        const std::optional<QString> relative = m_walk->next();
+        if (!relative)
+            return std::nullopt;
+        m_relative = *relative;
+        m_below = m_walk->folder_path(m_relative);
+        m_files = list_files(m_drives, m_below, m_walk_key->second);
+        m_file = 0;
+        return RunItem{true, m_relative, m_below, {}, {}, {}};
+    }
+
+private:
+    DriveMap m_drives;
+    QString m_folder;
+    QStringList m_names;
+    qsizetype m_listed = 0;
+    std::optional<std::pair<QString, QString>> m_walk_key;
+    std::optional<FolderWalk> m_walk;
+    QString m_relative;   // the folder of the walk whose files are given
+    QString m_below;      // that folder, drive-letter model
+    QStringList m_files;
+    qsizetype m_file = 0;
+};
+
+// Asks the kernel to read a file ahead, so that a cold disk has several files in flight.
+void read_ahead(const DriveMap &drives, const QString &path)
+{
+    const std::optional<QByteArray> host = drives.to_host(path);
+    if (!host)
+        return;
+    const int fd = ::open(host->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool FileStamp::is_folder() const
+{
+    return error == 0 && S_ISDIR(mode);
+}
+
+FileStamp stamp_of(const DriveMap &drives, const QString &path)
+{
+    FileStamp stamp;
+    const std::optional<QByteArray> host = drives.to_host(path);
+    struct stat st {};
+    if (!host) {
+        stamp.error = ENOENT;
+    } else if (::stat(host->constData(), &st) != 0) {
+        stamp.error = errno;
+    } else {
+        stamp.device = quint64(st.st_dev);
+        stamp.inode = quint64(st.st_ino);
+        stamp.mode = quint64(st.st_mode);
+        stamp.size = quint64(st.st_size);
+        stamp.modified_s = qint64(st.st_mtim.tv_sec);
+        stamp.modified_ns = qint64(st.st_mtim.tv_nsec);
+        stamp.changed_s = qint64(st.st_ctim.tv_sec);
+        stamp.changed_ns = qint64(st.st_ctim.tv_nsec);
+    }
+    return stamp;
+}
+
+std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringList names,
+                                      std::optional<std::pair<QString, QString>> walk)
+{
+    return std::make_unique<RunItems>(std::move(drives), std::move(folder), std::move(names), std::move(walk));
+}
+
+struct SearchAhead::Job {
+    RunItem item;
+    std::atomic<bool> begun = false;   // its worker has opened the file and is reading it
+    SearchKey key;            // what it is searched with
+    bool claimed = false;     // a worker has it
+    // Dropped: its worker stops at the next pause, or within a few milliseconds inside a
+    // long match (the search's keep_going reads it without the lock).
+    std::atomic<bool> cancelled = false;
+    FileEvents events;
+};
+
+SearchAhead::SearchAhead(DriveMap drives, int threads) : m_drives(std::move(drives)), m_threads(std::max(1, threads) + 1)
+{
+}
+
+std::shared_ptr<SearchAhead> SearchAhead::make(DriveMap drives, int threads)
+{
+    std::shared_ptr<SearchAhead> ahead(new SearchAhead(std::move(drives), threads));
+    // Each thread holds the whole: one left inside a long match after finish() still has
+    // everything it uses.
+    const auto run = [ahead](void (SearchAhead::*body)()) {
+        return std::thread([ahead, body] {
+            (ahead.get()->*body)();
+            const std::lock_guard lock(ahead->m_mutex);
+            ++ahead->m_ended;
+            ahead->m_to_finish.notify_all();
+        });
+    };
+    ahead->m_lister = run(&SearchAhead::list);
+    for (int i = 1; i < ahead->m_threads; ++i)
+        ahead->m_workers.push_back(run(&SearchAhead::work));
+    return ahead;
+}
+
+void SearchAhead::finish()
+{
+    std::unique_lock lock(m_mutex);
+    m_shutdown = true;
+    drop_jobs();
+    m_source.reset();
+    m_to_workers.notify_all();
+    m_to_source.notify_all();
+    m_to_window.notify_all();
+    // A search ends at its next pause, a few milliseconds away; only a match inside one
+    // long line may take longer, and is not waited for.
+    const bool all = m_to_finish.wait_for(lock, std::chrono::milliseconds(100),
+                                          [this] { return m_ended == m_threads; });
+    lock.unlock();
+    const auto end = [all](std::thread &thread) {
+        if (all)
+            thread.join();
+        else
+            thread.detach();
+    };
+    end(m_lister);
+    for (std::thread &worker : m_workers)
+        end(worker);
+}
+
+SearchAhead::~SearchAhead() = default;
+
+void SearchAhead::drop_jobs()
+{
+    for (const std::shared_ptr<Job> &job : m_jobs)
+        job->cancelled = true;
+    m_jobs.clear();
+    m_held = 0;
+}
+
+void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key,
+                        std::optional<std::pair<QString, QString>> walk)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        drop_jobs();
+        m_source = std::move(source);
+        m_source_done = false;
+        ++m_epoch;
+        m_key = key;
+        m_walk = std::move(walk);
+    }
+    m_to_workers.notify_all();
+    m_to_source.notify_all();
+}
+
+void SearchAhead::research(const SearchKey &key)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_key = key;
+        for (std::shared_ptr<Job> &job : m_jobs) {
+            if (job->item.folder_mark)
+                continue;
+            job->cancelled = true;
+            m_held -= qsizetype(job->events.events.size());
+            auto fresh = std::make_shared<Job>();
+            fresh->item = job->item;
+            fresh->key = key;
+                job = std::move(fresh);
+        }
+    }
+    m_to_workers.notify_all();
+}
+
+void SearchAhead::stop()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        drop_jobs();
+        m_source.reset();
+        m_source_done = true;
+        ++m_epoch;
+        m_walk.reset();
+    }
+    m_to_workers.notify_all();
+}
+
+std::optional<RunItem> SearchAhead::front()
+{
+    std::unique_lock lock(m_mutex);
+    m_window_waits = true;
+    m_to_window.wait(lock, [this] { return !m_jobs.empty() || m_source_done || m_shutdown; });
+    m_window_waits = false;
+    if (m_jobs.empty())
+        return std::nullopt;
+    return m_jobs.front()->item;
+}
+
+bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_mutex);
+    m_window_waits = true;
+    const bool ready = m_to_window.wait_for(lock, wait, [this] {
+        if (m_jobs.empty())
+            return m_shutdown || m_source_done;
+        return m_shutdown || !m_jobs.front()->events.events.empty() || m_jobs.front()->events.done;
+    });
+    m_window_waits = false;
+    if (!ready)
+        return false;
+    if (m_jobs.empty()) {
+        taken.done = true;
+        return true;
+    }
+    FileEvents &given = m_jobs.front()->events;
+    m_held -= qsizetype(given.events.size());
+    if (taken.events.empty())
+        taken.events.swap(given.events);
+    else
+        taken.events.insert(taken.events.end(), given.events.begin(), given.events.end());
+    given.events.clear();
+    taken.done = given.done;
+    taken.stale = given.stale;
+    taken.stamp = given.stamp;
+    if (given.done)
+        taken.result = given.result;
+    const bool room = m_full_workers > 0;
+    lock.unlock();
+    // Room for the workers that wait with events held.
+    if (room)
+        m_to_workers.notify_all();
+    return true;
+}
+
+bool SearchAhead::front_begun() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_jobs.empty() && m_jobs.front()->begun.load(std::memory_order_relaxed);
+}
+
+bool SearchAhead::claim_front()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_jobs.empty() || m_jobs.front()->claimed || m_jobs.front()->item.folder_mark)
+        return false;
+    m_jobs.front()->claimed = true;
+    return true;
+}
+
+void SearchAhead::redo_front()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_jobs.empty())
+            return;
+        std::shared_ptr<Job> &job = m_jobs.front();
+        job->cancelled = true;
+        m_held -= qsizetype(job->events.events.size());
+        auto fresh = std::make_shared<Job>();
+        fresh->item = job->item;
+        fresh->key = job->key;
+        job = std::move(fresh);
+    }
+    m_to_workers.notify_all();
+}
+
+void SearchAhead::pop()
+{
+    bool workers = false;
+    bool lister = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_jobs.empty())
+            return;
+        m_jobs.front()->cancelled = true;
+        m_held -= qsizetype(m_jobs.front()->events.events.size());
+        m_jobs.pop_front();
+        // The reach of the workers moved, and so did the front that never waits.
+        workers = m_full_workers > 0 || (m_idle_workers > 0 && qsizetype(m_jobs.size()) >= files_ahead);
+        lister = m_lister_waits;
+    }
+    if (workers)
+        m_to_workers.notify_all();
+    if (lister)
+        m_to_source.notify_one();
+}
+
+void SearchAhead::list()
+{
+    // Items are listed a few at a time, each few handed over at once: one wake-up of the
+    // workers for many small files.
+    constexpr int batch = 32;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_lister_waits = true;
+        m_to_source.wait(lock, [this] {
+            return m_shutdown || (m_source && !m_source_done && qsizetype(m_jobs.size()) < items_ahead);
+        });
+        m_lister_waits = false;
+        if (m_shutdown)
+            return;
+        const std::shared_ptr<ItemSource> source = m_source;
+        const quint64 epoch = m_epoch;
+        const bool nothing_ahead = m_jobs.empty();
+        lock.unlock();
+        std::vector<RunItem> items;
+        bool ended = false;
+        // The first item of an empty queue goes at once: the window may be waiting for it.
+        for (int i = 0; i < (nothing_ahead ? 1 : batch); ++i) {
+            std::optional<RunItem> item = source->next();
+            if (!item) {
+                ended = true;
+                break;
+            }
+            items.push_back(std::move(*item));
+        }
+        lock.lock();
+        if (epoch != m_epoch)
+            continue;   // another source began meanwhile
+        for (RunItem &item : items) {
+            auto job = std::make_shared<Job>();
+            job->item = std::move(item);
+            job->key = m_key;
+            m_jobs.push_back(std::move(job));
+        }
+        if (ended) {
+            m_source_done = true;
+            m_source.reset();
+        }
+        if (m_idle_workers > 0)
+            m_to_workers.notify_all();
+        if (m_window_waits)
+            m_to_window.notify_all();
+    }
+}
+
+void SearchAhead::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        std::shared_ptr<Job> job;
+        ++m_idle_workers;
+        m_to_workers.wait(lock, [&] {
+            if (m_shutdown)
+                return true;
+            const qsizetype reach = std::min<qsizetype>(qsizetype(m_jobs.size()), files_ahead);
+            for (qsizetype i = 0; i < reach; ++i) {
+                const std::shared_ptr<Job> &candidate = m_jobs[size_t(i)];
+                if (!candidate->claimed && !candidate->item.folder_mark) {
+                    job = candidate;
+                    return true;
+                }
+            }
+            return false;
+        });
+        --m_idle_workers;
+        if (m_shutdown)
+            return;
+        job->claimed = true;
+        const SearchKey key = job->key;
+        lock.unlock();
+        search(job, key);
+        lock.lock();
+    }
+}
+
+void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
+{
+    // One matcher per thread, made again only when the phrase or options change.
+    thread_local std::optional<PhraseMatcher> matcher;
+    if (!matcher || matcher->phrase() != key.phrase || matcher->options() != key.options)
+        matcher = PhraseMatcher::make(key.phrase, key.options);
+
+    // Looked at before it is opened: the window looks again when it reaches the file, and
+    // a file changed in between is searched again.
+    const QString path = join_path(job->item.folder, job->item.name);
+    const FileStamp stamp = stamp_of(m_drives, path);
+    // A long file on a cold disk is asked for whole at once, besides the reads in order.
+    if (stamp.error == 0 && stamp.size > quint64(4 * default_read_buffer))
+        read_ahead(m_drives, path);
+    bool stale = false;
+
+    std::vector<qint64> found;   // hits not handed over yet
+    bool stopped = false;
+    // With the lock held: the hits found so far, and a pause after them.
+    const auto hand_over_locked = [&](bool pause) {
+        if (job->cancelled)
+            return;
+        FileEvents &events = job->events;
+        events.stamp = stamp;
+        events.stale = stale;
+        events.events.insert(events.events.end(), found.begin(), found.end());
+        m_held += qsizetype(found.size());
+        if (pause) {
+            events.events.push_back(FileEvents::pause);
+            ++m_held;
+        }
+        found.clear();
+    };
+    const auto hand_over = [&](bool pause) {
+        std::unique_lock lock(m_mutex);
+        hand_over_locked(pause);
+        const bool wake = m_window_waits;
+        lock.unlock();
+        if (wake)
+            m_to_window.notify_all();
+    };
+    const auto wait_for_room = [&] {
+        std::unique_lock lock(m_mutex);
+        // A file behind the front waits while too much is held; the front never does.
+        const auto room = [&] {
+            return m_shutdown || job->cancelled || m_held < events_ahead || (!m_jobs.empty() && m_jobs.front() == job);
+        };
+        if (!room()) {
+            ++m_full_workers;
+            m_to_workers.wait(lock, room);
+            --m_full_workers;
+        }
+        return !m_shutdown && !job->cancelled;
+    };
+    // Asked by the search between lines and inside one long match: a file dropped, or an
+    // engine ending, leaves its worker free at once rather than running on detached.
+    const KeepGoing keep_going = [&] { return !job->cancelled && !m_shutdown; };
+
+    FoldedFileResult result;
+    std::optional<TextFile> file = matcher ? TextFile::open(m_drives, path) : std::nullopt;
+    if (!file) {
+        result.not_found = true;
+    } else {
+        // The window's search pauses before each read after the file's first buffer.
+        file->set_before_read([&] {
+            if (file->bytes_read() < default_read_buffer)
+                return true;
+            hand_over(true);
+            if (!wait_for_room())
+                stopped = true;
+            return !stopped;
+        });
+        const LineSink sink = [&](qint64 line) {
+            found.push_back(line);
+            // Many hits in one buffer reach the window in pieces.
+            if (found.size() >= 4096)
+                hand_over(false);
+        };
+        const TextFormat format = read_format(*file);
+        job->begun.store(true, std::memory_order_relaxed);
+        // The user chose another encoding meanwhile: what this gives is not what the window
+        // reads, and the window searches the file again.
+        stale = chosen_encoding() != key.encoding;
+        if (matcher->exact()) {
+            static_cast<FileSearchResult &>(result) =
+                search_text_file(*file, matcher->phrase(), sink, {LineTest::Shortcut, 0, format, keep_going});
+        } else {
+            result = search_text_file(*file, *matcher, sink, {LineTest::Shortcut, 0, format, keep_going});
+        }
+        stopped = stopped || result.stopped;
+        result.gave_up = result.gave_up && !stopped;
+    }
+    file.reset();
+    std::unique_lock lock(m_mutex);
+    hand_over_locked(false);
+    if (!job->cancelled) {
+        job->events.done = true;
+        job->events.result = result;
+    }
+    const bool wake = m_window_waits;
+    lock.unlock();
+    if (wake)
+        m_to_window.notify_all();
+}
+
+}  // namespace search

@@ -1,0 +1,163 @@
+#pragma once
+// The files of a run searched ahead of the window, on worker threads.
+//
+// A run's files come from a source (the file list's names, then the walk) that a thread of
+// its own reads ahead. Worker threads search them in that order, each with a matcher of its
+// own, and keep what each search gave as the window's paced search would have handed it
+// out: the hits in order, and a mark where that search would have paused for events
+// (before each read after a file's first buffer). The window's thread takes the files
+// one by one, in order, and replays those events, so it lists, pauses and stops exactly as
+// if it had searched the file itself, while the files after it are being searched.
+//
+// What is held ahead is bounded: at most `files_ahead` files searched or being searched
+// ahead of the one taken, and a search that is not the front one waits at a pause while
+// the events held pass `events_ahead`. The front file never waits, so a file with any
+// number of hits streams through.
+//
+// Everything here is asked on one thread (the window's); the workers and the source's
+// thread touch no widget and nothing of the caller's.
+#include "drive_map.h"
+#include "folded_search.h"
+#include "text_format.h"
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace search {
+
+// What a path named when it was looked at: a file that changed, went or was replaced since
+// has another stamp.
+struct FileStamp {
+    int error = 0;   // errno of stat(), 0 when it succeeded
+    quint64 device = 0, inode = 0, mode = 0, size = 0;
+    qint64 modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+    bool is_folder() const;
+};
+FileStamp stamp_of(const DriveMap &drives, const QString &path);
+
+// One step of a run: a file to search, or a folder of the walk whose files follow.
+struct RunItem {
+    bool folder_mark = false;   // the walk enters the folder `relative`
+    QString relative;           // folder_mark: the folder's path below the walk's root
+    QString folder;             // a file's folder, or the folder entered (drive-letter model)
+    QString name;               // its name in that folder
+    QString shown;              // the name its entries show
+    QString entry_folder;       // the folder its entries join `shown` to
+};
+
+// Gives a run's items in order; asked on the source's own thread.
+class ItemSource {
+public:
+    virtual ~ItemSource() = default;
+    virtual std::optional<RunItem> next() = 0;
+};
+
+// The listed names of `folder`, then (when `walk` names a root and a file pattern) every
+// folder below the root as FolderWalk walks it, each followed by its files as list_files
+// lists them.
+std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringList names,
+                                      std::optional<std::pair<QString, QString>> walk);
+
+// What the phrase of a search was, when it was searched.
+struct SearchKey {
+    QString phrase;
+    SearchOptions options;
+    std::optional<Encoding> encoding;   // the encoding the user chose, or none
+    friend bool operator==(const SearchKey &, const SearchKey &) = default;
+};
+
+// Pauses and hits of one file, as taken by the window's thread.
+struct FileEvents {
+    static constexpr qint64 pause = 0;   // an event that is no line number
+    std::vector<qint64> events;          // line numbers, and `pause` where events run
+    bool done = false;                   // the search of the file has ended
+    bool stale = false;                  // the file was read in an encoding other than the key's
+    FileStamp stamp;                     // the file as its search found it
+    FoldedFileResult result;             // once done
+};
+
+class SearchAhead : public std::enable_shared_from_this<SearchAhead> {
+public:
+    static constexpr int files_ahead = 64;
+    static constexpr qsizetype events_ahead = 8 * 1024 * 1024;   // 64 MiB of line numbers
+    static constexpr qsizetype items_ahead = 4096;               // items listed ahead
+
+    // `threads` workers (at least one), searching in `drives`.
+    static std::shared_ptr<SearchAhead> make(DriveMap drives, int threads);
+    // Ends the work: waits a little for the threads (a search inside one long match is
+    // told to stop, and ends within milliseconds), and leaves a thread that still has not
+    // ended to end by itself (it holds what it uses), so that the window never waits for it. To be called once, before the last owner lets go.
+    void finish();
+    ~SearchAhead();
+    SearchAhead(const SearchAhead &) = delete;
+    SearchAhead &operator=(const SearchAhead &) = delete;
+
+    // Drops everything held and goes on with the items of `source`, searched with `key`.
+    // `walk`: the walk's root and pattern that the source goes on with, if any.
+    void start(std::unique_ptr<ItemSource> source, const SearchKey &key,
+               std::optional<std::pair<QString, QString>> walk);
+    // Keeps the items, drops what their searches gave, and searches them again with `key`.
+    void research(const SearchKey &key);
+    const SearchKey &key() const { return m_key; }
+    const std::optional<std::pair<QString, QString>> &walk() const { return m_walk; }
+
+    // The front item, waiting for the source to give one; nothing when it has no more.
+    std::optional<RunItem> front();
+    // Adds to `taken` what the front file's search gave since the last take, waiting until
+    // it gave something or ended, or `wait` has passed (false). The front item must be a file.
+    bool take(FileEvents &taken, std::chrono::milliseconds wait);
+    // Whether a worker is reading the front file (not only about to).
+    bool front_begun() const;
+    // Takes the front file to be searched by the caller, when no worker has begun it.
+    bool claim_front();
+    // Searches the front file again: it is not what was searched.
+    void redo_front();
+    // Done with the front item.
+    void pop();
+    // Drops everything: the workers end their files at their next pause.
+    void stop();
+
+private:
+    SearchAhead(DriveMap drives, int threads);
+    struct Job;
+    void work();
+    void list();
+    void drop_jobs();   // with the lock held
+    void search(const std::shared_ptr<Job> &job, const SearchKey &key);
+
+    DriveMap m_drives;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_to_window;    // a job gave events, or the source an item
+    std::condition_variable m_to_workers;   // a job to search, the front moved, a stop
+    std::condition_variable m_to_source;    // room for items, a new source
+    std::deque<std::shared_ptr<Job>> m_jobs;   // the front first
+    std::shared_ptr<ItemSource> m_source;
+    std::optional<std::pair<QString, QString>> m_walk;
+    quint64 m_epoch = 0;        // counts the sources started
+    bool m_source_done = true;
+    SearchKey m_key;
+    qsizetype m_held = 0;       // events held in jobs, not taken yet
+    std::atomic<bool> m_shutdown = false;   // also read without the lock, by the searches
+    int m_threads = 0;
+    // Threads waiting, so that a change wakes only those it concerns.
+    int m_idle_workers = 0;     // for a file to search
+    int m_full_workers = 0;     // for room, with events held
+    bool m_lister_waits = false;
+    bool m_window_waits = false;
+    int m_ended = 0;                        // threads that have ended
+    std::condition_variable m_to_finish;    // a thread has ended
+    std::vector<std::thread> m_workers;
+    std::thread m_lister;
+};
+
+}  // namespace search
