@@ -36,7 +36,8 @@ WINDOWS = {
     "Form1 (Quellatto)": {
         "tab": ["Text1", "Command1", "Text2", "Command2", "Text4"],
         "labels": ["Label1", "Label3", "StatusLine"],
-        "menu items": ["400字詰め (20×20)", "200字詰め (20×10)", "禁則処理", "原稿用紙で表示…"],
+        "menu items": ["400字詰め (20×20)", "200字詰め (20×10)", "禁則処理", "原稿用紙で表示…",
+                       "ファイルを開く…"],
     },
     "Form2": {"tab": ["Text1", "Command1", "Text2", "List1", "Command2"], "labels": [],
               "menu items": ["位置ごとに比較", "ずれをそろえて比較"]},

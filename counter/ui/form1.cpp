@@ -6,8 +6,16 @@
 #include "paragraph_text.h"
 #include "status_line.h"
 #include "window_look.h"
+#include "whole_text.h"
 
 #include <QActionGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QTextDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +42,19 @@ bool holds_line_break(QStringView chosen)
     });
 }
 
+// The file a drag carries: its first local file, or nothing. Text dragged from another
+// program carries none, and is dropped into the box as before.
+QString dragged_file(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
 const QColor measure_face(255, 224, 192);
 const QColor clear_face(192, 192, 255);
 
@@ -47,6 +68,16 @@ Form1::Form1()
     build_menus();
     build_status_line();
     fix_size();
+
+    // A file dropped anywhere on the window is taken in, on the boxes too: they would
+    // otherwise take the file's name as text.
+    setAcceptDrops(true);
+    for (QWidget *box : {m_text1->viewport(), static_cast<QWidget *>(m_text2), static_cast<QWidget *>(m_text4)})
+        box->installEventFilter(this);
+    m_choose_file = [this] {
+        const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QFileDialog::getOpenFileName(this, u"ファイルを開く"_s, start);
+    };
 }
 
 void Form1::build_controls()
@@ -170,6 +201,92 @@ void Form1::build_menus()
     // Beyond the design: after the designed menus, which keep their places.
     m_manuscript = new ManuscriptMenu(menuBar());
     connect(m_manuscript, &ManuscriptMenu::view_asked, this, &Form1::show_manuscript);
+
+    QMenu *file = menuBar()->addMenu(u"ファイル"_s);
+    file->setObjectName(u"mnufile"_s);
+    file->menuAction()->setObjectName(u"mnufile"_s);
+    QAction *open = file->addAction(u"ファイルを開く…"_s);
+    open->setObjectName(u"mnuopen"_s);
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, &Form1::choose_file);
+}
+
+void Form1::choose_file()
+{
+    if (pass_running())
+        return;
+    const QString path = m_choose_file ? m_choose_file() : QString();
+    if (!path.isEmpty())
+        open_file(path);
+}
+
+bool Form1::open_file(const QString &path)
+{
+    // A pass reads Text1 as it was when 測定 was clicked; a file waits until it is done.
+    if (pass_running())
+        return false;
+    const QString name = QFileInfo(path).fileName();
+    const documents::WholeText read = documents::read_whole_text(path);
+    // Quellatto shows no message boxes: the title says what became of the file, until the
+    // next one.
+    if (!read.text) {
+        setWindowTitle(u"Quellatto — %1 を読めませんでした（%2）"_s.arg(name, read.problem));
+        return false;
+    }
+    set_box_text(m_text1, *read.text);
+    setWindowTitle(u"Quellatto — %1（%2）"_s.arg(name, read.description));
+    return true;
+}
+
+bool Form1::take_drop(QDropEvent *event)
+{
+    const QString path = dragged_file(event->mimeData());
+    if (path.isEmpty())
+        return false;
+    event->acceptProposedAction();
+    open_file(path);
+    return true;
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (dragged_file(drag->mimeData()).isEmpty())
+            break;
+        if (pass_running())
+            drag->ignore();
+        else
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop:
+        if (take_drop(static_cast<QDropEvent *>(event)))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QuellattoWindow::eventFilter(watched, event);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!pass_running() && !dragged_file(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!pass_running() && !dragged_file(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    take_drop(event);
 }
 
 void Form1::select_mode(QAction *item)

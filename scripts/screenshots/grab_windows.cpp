@@ -21,12 +21,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +69,39 @@ void save(QWidget *window, const QString &name)
     settle(window);
     const QString path = QDir(out_dir).filePath(name + suffix + u".png"_s);
     const QPixmap picture = window->grab();
+    if (!picture.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        failed = true;
+        return;
+    }
+    std::printf("%s  %dx%d pixels, device pixel ratio %g\n", qPrintable(path),
+                picture.width(), picture.height(), picture.devicePixelRatio());
+}
+
+// `window` with its menu `menu` drawn open below the menu's title, as it pops up.
+void save_with_menu(QMainWindow *window, const char *menu_name, const QString &name)
+{
+    settle(window);
+    auto *menu = control<QMenu>(window, menu_name);
+    const QRect title = window->menuBar()->actionGeometry(menu->menuAction());
+    const QPoint at = window->menuBar()->mapTo(window, title.bottomLeft());
+    menu->popup(window->mapToGlobal(at));
+    settle(menu);
+    const QPixmap shown = window->grab();
+    const QPixmap opened = menu->grab();
+    // Wide enough for the menu where it reaches past the window's edge.
+    const qreal ratio = shown.devicePixelRatio();
+    QPixmap picture(std::max(shown.width(), qRound((at.x() + opened.deviceIndependentSize().width()) * ratio)),
+                    shown.height());
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, shown);
+        painter.drawPixmap(at, opened);
+    }
+    menu->hide();
+    const QString path = QDir(out_dir).filePath(name + suffix + u".png"_s);
     if (!picture.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         failed = true;
@@ -134,6 +175,20 @@ void quellatto()
     click(form1, "Command1");
     save(form1, u"quellatto-counter"_s);
     form1->close();
+
+    // The counter after it took in a Shift_JIS file of the sample, its menu ファイル open.
+    counter::QuellattoWindow *reader = counter::create_window(counter::WindowKind::Counter);
+    reader->show();
+    settle(reader);
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(QDir(scratch_dir).filePath(u"WINDOWS/ﾃﾞｽｸﾄｯﾌﾟ/neko.txt"_s))});
+    QWidget *target = control<QPlainTextEdit>(reader, "Text1")->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    save_with_menu(reader, "mnufile", u"quellatto-counter-file"_s);
+    reader->close();
 
     // The comparison: two lines that differ in two places.
     counter::QuellattoWindow *form2 = counter::create_window(counter::WindowKind::Comparison);

@@ -232,8 +232,9 @@ void TstWindowLayout::counter_menus()
     QStringList bar;
     for (QAction *action : window->menuBar()->actions())
         bar.append(action->objectName() + u':' + action->text());
-    // The designed menus keep their places; 原稿用紙 follows them.
-    QCOMPARE(bar, (QStringList{u"mnuopt:オプション"_s, u"mnuchange:change"_s, u"mnumanuscript:原稿用紙"_s}));
+    // The designed menus keep their places; 原稿用紙 and ファイル follow them.
+    QCOMPARE(bar, (QStringList{u"mnuopt:オプション"_s, u"mnuchange:change"_s, u"mnumanuscript:原稿用紙"_s,
+                               u"mnufile:ファイル"_s}));
 
     QStringList modes;
     for (QAction *action : control<QMenu>(window, "mnuopt")->actions())
@@ -265,7 +266,7 @@ void TstWindowLayout::switch_menus_data()
     // Each bar: the designed menus in their order, the menus beyond the design around
     // them (the options of the comparison and the conversion before "change").
     QTest::newRow("counter") << WindowKind::Counter
-                             << QStringList{u"mnuopt"_s, u"mnuchange"_s, u"mnumanuscript"_s}
+                             << QStringList{u"mnuopt"_s, u"mnuchange"_s, u"mnumanuscript"_s, u"mnufile"_s}
                              << QStringList{u"mnucomp:compare"_s, u"mnucase:case"_s};
     QTest::newRow("comparison") << WindowKind::Comparison << QStringList{u"mnuopt"_s, u"mnuchange"_s}
                                 << QStringList{u"mnucount:count"_s, u"mnucase:case"_s};

@@ -1,9 +1,12 @@
 #include "text_format.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
-namespace search {
+namespace documents {
 
 namespace {
 
@@ -361,4 +364,91 @@ void set_chosen_encoding(std::optional<Encoding> encoding)
     chosen.store(encoding ? int(*encoding) : -1, std::memory_order_relaxed);
 }
 
-}  // namespace search
+namespace {
+
+// The offset of the first byte of `bytes` that is not ASCII, or -1: eight at a time.
+qsizetype first_non_ascii(QByteArrayView bytes)
+{
+    const char *d = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, d + i, 8);
+        if (w & 0x8080808080808080ULL)
+            break;
+    }
+    for (; i < n; ++i)
+        if (uchar(d[i]) >= 0x80)
+            return i;
+    return -1;
+}
+
+// A file whose detection window is ASCII: the encoding the judged bytes from its first
+// non-ASCII byte tell, when there is one in the first ascii_scan_window bytes.
+std::optional<Encoding> encoding_after_ascii(const ReadAt &read_at)
+{
+    constexpr qsizetype chunk = 256 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[size_t(chunk)]);
+    for (qint64 offset = detection_window; offset < ascii_scan_window;) {
+        const qint64 n = read_at(offset, buffer.get(), std::min<qint64>(chunk, ascii_scan_window - offset));
+        if (n <= 0)
+            return std::nullopt;
+        const qsizetype at = first_non_ascii(QByteArrayView(buffer.get(), qsizetype(n)));
+        if (at >= 0) {
+            const qint64 judged = read_at(offset + at, buffer.get(), judged_bytes);
+            if (judged <= 0)
+                return std::nullopt;
+            return encoding_from_first_non_ascii(QByteArrayView(buffer.get(), qsizetype(judged)),
+                                                 judged < judged_bytes);
+        }
+        offset += n;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TextFormat file_format(const ReadAt &read_at, std::optional<Encoding> chosen)
+{
+    // Its first few KiB settle most files; the rest of the window is read only when they
+    // do not.
+    constexpr qsizetype first_part = 2 * judged_bytes;
+    // Left uninitialised: only what the reads fill is looked at.
+    const std::unique_ptr<char[]> head(new char[size_t(detection_window)]);
+    qint64 n = read_at(0, head.get(), first_part);
+    if (n < 0)
+        return designed_format;
+    auto format_of = [&](qint64 size, bool whole) {
+        const QByteArrayView bytes(head.get(), qsizetype(size));
+        return chosen ? format_with_encoding(bytes, whole, *chosen) : detect_format(bytes, whole);
+    };
+    if (n < first_part)
+        return format_of(n, true);   // the whole file
+    // The first part decides alone when it holds the first LF and all the judged bytes.
+    const TextFormat format = format_of(n, false);
+    const char *text = head.get() + format.mark;
+    const qsizetype text_size = qsizetype(n) - format.mark;
+    const auto *non_ascii = std::find_if(text, text + text_size, [](char c) { return uchar(c) >= 0x80; });
+    const QByteArrayView first(head.get(), qsizetype(n));
+    // Markup may declare its encoding anywhere in the window.
+    const bool declaration_pending = !chosen && format.mark == 0 && is_markup(first) && !declared_encoding(first);
+    const bool encoding_known = chosen || format.mark > 0
+        || (non_ascii - text + judged_bytes <= text_size && !declaration_pending);
+    if (format.line_ends != LineEndRule::FirstLineEnd && encoding_known)
+        return format;
+    n = read_at(0, head.get(), detection_window);
+    if (n < 0)
+        return designed_format;
+    TextFormat window_format = format_of(n, n < detection_window);
+    if (n == detection_window && !chosen && window_format.mark == 0 && window_format.encoding == Encoding::Cp932) {
+        const QByteArrayView window(head.get(), qsizetype(n));
+        if (first_non_ascii(window) < 0 && !declared_encoding(window)) {
+            if (const std::optional<Encoding> later = encoding_after_ascii(read_at))
+                window_format.encoding = *later;
+        }
+    }
+    return window_format;
+}
+
+}  // namespace documents

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace search::cp932 {
+namespace documents::cp932 {
 
 inline constexpr char16_t replacement = u'\uFFFD';
 
@@ -92,4 +92,9 @@ struct EncodedPhrase {
 // Ambiguous: otherwise (a character with several encodings, or U+FFFD).
 EncodedPhrase encode_phrase(QStringView phrase);
 
-}  // namespace search::cp932
+}  // namespace documents::cp932
+
+// The folder search names the code page by its own namespace.
+namespace search {
+namespace cp932 = documents::cp932;
+}  // namespace search

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace search {
+namespace documents {
 
 // Copies bytes from `p` to `out`, one unit each, eight at a time while all eight are
 // below 0x80; stops at the first group of eight holding another byte, or fewer than
@@ -24,4 +24,4 @@ inline void copy_ascii_words(const unsigned char *&p, const unsigned char *end, 
     }
 }
 
-}  // namespace search
+}  // namespace documents

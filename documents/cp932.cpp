@@ -5,7 +5,7 @@
 #include <QStringDecoder>
 #include <cstring>
 
-namespace search::cp932 {
+namespace documents::cp932 {
 
 namespace {
 
@@ -235,4 +235,4 @@ EncodedPhrase encode_phrase(QStringView phrase)
     return result;
 }
 
-}  // namespace search::cp932
+}  // namespace documents::cp932

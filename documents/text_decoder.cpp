@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace search {
+namespace documents {
 
 namespace {
 
@@ -486,4 +486,4 @@ qsizetype step_to_boundary(Encoding encoding, const char *data, qsizetype size, 
     return target;
 }
 
-}  // namespace search
+}  // namespace documents

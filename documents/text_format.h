@@ -24,9 +24,10 @@
 // UTF-16 applies this to code units.
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <optional>
 
-namespace search {
+namespace documents {
 
 enum class Encoding : unsigned char { Cp932, Utf8, Utf16LE, Utf16BE, EucJp };
 
@@ -76,6 +77,16 @@ std::optional<Encoding> declared_encoding(QByteArrayView head);
 // encoding's; UTF-16 without a mark is little-endian.
 TextFormat format_with_encoding(QByteArrayView head, bool whole, Encoding chosen);
 
+// Reads up to `size` bytes of a file from `offset` into `buffer`: the count read (fewer at
+// the file's end), or -1 on an error.
+using ReadAt = std::function<qint64(qint64 offset, char *buffer, qint64 size)>;
+
+// How a whole file reads, its bytes read through `read_at`: `chosen` when the user chose an
+// encoding, else detected by the rule above, looking past an ASCII detection window up to
+// ascii_scan_window. Only the bytes detection needs are read. A file whose start cannot be
+// read reads as designed.
+TextFormat file_format(const ReadAt &read_at, std::optional<Encoding> chosen);
+
 // The names a user knows: "Shift_JIS", "UTF-8", "UTF-16LE", "UTF-16BE", "EUC-JP".
 QString encoding_name(Encoding encoding);
 // "CR LF" or "LF".
@@ -87,4 +98,26 @@ QString line_end_name(LineEndRule rule);
 std::optional<Encoding> chosen_encoding();
 void set_chosen_encoding(std::optional<Encoding> encoding);
 
+}  // namespace documents
+
+// The folder search names these as its own.
+namespace search {
+using documents::Encoding;
+using documents::LineEndRule;
+using documents::TextFormat;
+using documents::designed_format;
+using documents::detection_window;
+using documents::judged_bytes;
+using documents::ascii_scan_window;
+using documents::detect_format;
+using documents::encoding_from_first_non_ascii;
+using documents::is_markup;
+using documents::declared_encoding;
+using documents::format_with_encoding;
+using documents::encoding_name;
+using documents::line_end_name;
+using documents::chosen_encoding;
+using documents::set_chosen_encoding;
+using documents::ReadAt;
+using documents::file_format;
 }  // namespace search

@@ -20,7 +20,7 @@
 
 #include "cp932.h"
 
-namespace search {
+namespace documents {
 
 // Decodes `size` bytes that end where a character ends (a line's bytes), appending to
 // `out`; an unfinished character at the end is U+FFFD.
@@ -67,4 +67,15 @@ inline int unit_size(Encoding encoding)
     return encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE ? 2 : 1;
 }
 
+}  // namespace documents
+
+// The folder search names these as its own.
+namespace search {
+using documents::decode_append;
+using documents::decode;
+using documents::TextDecoder;
+using documents::encodings_of;
+using documents::encode_char;
+using documents::step_to_boundary;
+using documents::unit_size;
 }  // namespace search
