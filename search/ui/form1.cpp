@@ -658,6 +658,7 @@ void Form1::command3_click()
         if (gone())
             return false;
         ++run.figures.files;
+        run.figures.text_cut += result.file.text_cut ? 1 : 0;
         // The file was searched up to the line that gave up; the run goes on.
         if (result.gave_up) {
             tell_gave_up(shown_name, result.file.lines);
