@@ -1,5 +1,11 @@
 #include "code_pages.h"
 
+#include <QMutex>
+#include <array>
+#include <atomic>
+#include <map>
+#include <vector>
+
 namespace documents {
 
 namespace code_page_detail {
@@ -74,6 +80,148 @@ CodePageDecoder::CodePageDecoder(int code_page) : m_code_page(code_page)
 QString CodePageDecoder::decode(QByteArrayView bytes)
 {
     return m_decoder->decode(bytes);
+}
+
+namespace code_page_detail {
+
+// The UTF-8 of `decoded` when it is exactly one character other than U+FFFD.
+bool one_character(const QString &decoded, char (&bytes)[3], unsigned char &size)
+{
+    if (decoded.size() != 1 || decoded[0] == QChar::ReplacementCharacter || decoded[0].isSurrogate())
+        return false;
+    const char16_t c = decoded[0].unicode();
+    // Line breaks and U+0000 go the long way, so that what the table gives holds none.
+    if (c == u'\r' || c == u'\n' || c == 0 || c == u'\u2028' || c == u'\u2029')
+        return false;
+    if (c < 0x80) {
+        bytes[0] = char(c);
+        size = 1;
+    } else if (c < 0x800) {
+        bytes[0] = char(0xC0 | c >> 6);
+        bytes[1] = char(0x80 | (c & 0x3F));
+        size = 2;
+    } else {
+        bytes[0] = char(0xE0 | c >> 12);
+        bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = char(0x80 | (c & 0x3F));
+        size = 3;
+    }
+    return true;
+}
+
+// A character's UTF-8 bytes: `size` 0 when the bytes are no character of their own.
+struct Utf8 {
+    char bytes[3];
+    unsigned char size = 0;
+};
+using Row = std::array<Utf8, 256>;
+
+// No pair starts with this byte.
+const Row no_pairs{};
+
+}  // namespace code_page_detail
+
+// One code page's characters of one byte, and of a lead and a trail byte, taken from its
+// decoder once a process and shared by every reader; a lead byte's row is filled the first
+// time a document uses it.
+struct CodePageDecoder::Tables {
+    explicit Tables(const char *name) : decoder(name, QStringConverter::Flag::Stateless)
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char one = char(b);
+            code_page_detail::Utf8 &u = single[size_t(b)];
+            code_page_detail::one_character(decoder.decode(QByteArrayView(&one, 1)), u.bytes, u.size);
+        }
+    }
+
+    const code_page_detail::Row &row_of(unsigned char lead)
+    {
+        if (const code_page_detail::Row *row = rows[lead].load(std::memory_order_acquire))
+            return *row;
+        QMutexLocker lock(&mutex);
+        if (const code_page_detail::Row *row = rows[lead].load(std::memory_order_acquire))
+            return *row;
+        auto made = std::make_unique<code_page_detail::Row>();
+        bool any = false;
+        for (int trail = 0; trail < 256; ++trail) {
+            const char two[2] = {char(lead), char(trail)};
+            code_page_detail::Utf8 &u = (*made)[size_t(trail)];
+            any |= code_page_detail::one_character(decoder.decode(QByteArrayView(two, 2)), u.bytes, u.size);
+        }
+        const code_page_detail::Row *row = &code_page_detail::no_pairs;
+        if (any) {
+            row = made.get();
+            owned.push_back(std::move(made));
+        }
+        rows[lead].store(row, std::memory_order_release);
+        return *row;
+    }
+
+    QMutex mutex;                  // guards the making of rows, and `decoder`
+    QStringDecoder decoder;
+    std::array<code_page_detail::Utf8, 256> single{};
+    std::array<std::atomic<const code_page_detail::Row *>, 256> rows{};
+    std::vector<std::unique_ptr<code_page_detail::Row>> owned;
+};
+
+namespace code_page_detail {
+
+CodePageDecoder::Tables &tables_of(int code_page, const char *name)
+{
+    static QMutex mutex;
+    static std::map<int, std::unique_ptr<CodePageDecoder::Tables>> made;
+    QMutexLocker lock(&mutex);
+    std::unique_ptr<CodePageDecoder::Tables> &tables = made[code_page];
+    if (!tables)
+        tables = std::make_unique<CodePageDecoder::Tables>(name);
+    return *tables;
+}
+
+}  // namespace code_page_detail
+
+bool CodePageDecoder::decode_utf8(QByteArrayView bytes, QByteArray &out)
+{
+    if (!m_tables) {
+        // The decoder this one uses, by the same choice as the constructor's.
+        const char *name = code_page_detail::codec_name(m_code_page);
+        if (!name)
+            name = "windows-1252";
+        if (!QStringDecoder(name).isValid())
+            name = "ISO-8859-1";
+        m_tables = &code_page_detail::tables_of(m_code_page, name);
+    }
+    Tables &tables = *m_tables;
+    const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    const qsizetype old = out.size();
+    out.resize(old + 3 * n);   // no character takes more than three bytes per byte
+    char *w = out.data() + old;
+    qsizetype i = 0;
+    while (i < n) {
+        const code_page_detail::Utf8 &single = tables.single[p[i]];
+        if (single.size != 0) {
+            for (unsigned k = 0; k < single.size; ++k)
+                *w++ = single.bytes[k];
+            ++i;
+            continue;
+        }
+        if (i + 1 == n)
+            break;
+        const code_page_detail::Utf8 &pair = tables.row_of(p[i])[p[i + 1]];
+        if (pair.size == 0)
+            break;
+        for (unsigned k = 0; k < pair.size; ++k)
+            *w++ = pair.bytes[k];
+        i += 2;
+    }
+    out.resize(w - out.constData());
+    if (i < n) {
+        // A byte that is no character, or one the table does not know: the decoder takes
+        // the rest, from this character's start, as it would have taken the whole.
+        out.append(QString(m_decoder->decode(bytes.sliced(i))).toUtf8());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace documents

@@ -19,11 +19,19 @@ class CodePageDecoder {
 public:
     explicit CodePageDecoder(int code_page);
     QString decode(QByteArrayView bytes);
+    // The same characters as decode() gives, appended to `out` as UTF-8. Characters of one
+    // byte or of a lead and a trail byte come from a table the decoder itself filled, so a
+    // document's text takes no detour through UTF-16; anything else goes to the decoder.
+    // True when the table gave it all: then the text holds no line break and no U+0000.
+    bool decode_utf8(QByteArrayView bytes, QByteArray &out);
     int code_page() const { return m_code_page; }
+
+    struct Tables;   // the tables decode_utf8 reads, one set per code page in a process
 
 private:
     int m_code_page;
     std::unique_ptr<QStringDecoder> m_decoder;   // none: the code page is unknown, read as Windows-1252
+    Tables *m_tables = nullptr;                  // the process's tables of this code page, made on first use
 };
 
 }  // namespace documents

@@ -61,15 +61,14 @@ QByteArray head_of(int fd)
 bool read_into(QByteArrayView bytes, Kind kind, CacheEntryWriter &entry, DocumentInfo &info)
 {
     if (kind == Kind::Gzip) {
-        // Inflated into memory of its own, then read as any file by its first bytes.
-        const int inflated = ::memfd_create("vornilex-gzip", MFD_CLOEXEC);
-        if (inflated < 0) {
-            info.format = Format::Gzip;
-            info.status = ReadStatus::Damaged;
-            return false;
-        }
+        // The kind of the inflated bytes is told by their first bytes. Text (or a gzip file
+        // inside a gzip file, which stays bytes) goes straight to the entry as it inflates;
+        // a document is inflated into memory of its own first, then read as any file.
+        QByteArray head;
+        bool decided = false, as_text = false;
+        int inflated = -1;
         qint64 size = 0;
-        const InflateResult result = inflate_gzip(bytes, [&](QByteArrayView chunk) {
+        const auto to_memory = [&](QByteArrayView chunk) {
             const char *p = chunk.data();
             qsizetype left = chunk.size();
             while (left > 0) {
@@ -83,18 +82,45 @@ bool read_into(QByteArrayView bytes, Kind kind, CacheEntryWriter &entry, Documen
                 size += n;
             }
             return true;
+        };
+        const auto decide = [&] {
+            decided = true;
+            const Kind inner_kind = sniff_kind(QByteArrayView(head).first(std::min(head.size(), sniffed_bytes)));
+            as_text = inner_kind == Kind::Text || inner_kind == Kind::Gzip;
+            if (!as_text) {
+                inflated = ::memfd_create("vornilex-gzip", MFD_CLOEXEC);
+                if (inflated < 0)
+                    return false;   // no memory of its own: the document is not read
+            }
+            const bool ok = as_text ? entry.write(head) : to_memory(head);
+            head = QByteArray();
+            return ok;
+        };
+        const InflateResult result = inflate_gzip(bytes, [&](QByteArrayView chunk) {
+            if (!decided) {
+                head.append(chunk);
+                return head.size() < sniffed_bytes || decide();
+            }
+            return as_text ? entry.write(chunk) : to_memory(chunk);
         }, max_text_bytes);
+        if (!decided)
+            decide();
         ReadStatus status = result == InflateResult::Complete ? ReadStatus::Complete
                             : result == InflateResult::OverLimit ? ReadStatus::Truncated
                                                                  : ReadStatus::Damaged;
         bool extracted = false;
-        {
+        if (!as_text && inflated < 0) {
+            info.format = Format::Gzip;
+            info.status = ReadStatus::Damaged;
+            return false;
+        }
+        if (as_text) {
+            info.format = Format::Gzip;
+        } else {
             const Mapping mapped(inflated, size);
             const QByteArrayView inner = mapped.bytes();
             const Kind inner_kind = sniff_kind(inner.first(std::min(inner.size(), sniffed_bytes)));
-            if (inner_kind == Kind::Text || inner_kind == Kind::Gzip || !mapped.ok()) {
-                // Text (or a gzip file inside a gzip file, which stays bytes): handed on as is.
-                entry.write(inner);
+            if (!mapped.ok()) {
                 info.format = Format::Gzip;
             } else {
                 LineWriter out([&](QByteArrayView chunk) { return entry.write(chunk); });
@@ -105,7 +131,8 @@ bool read_into(QByteArrayView bytes, Kind kind, CacheEntryWriter &entry, Documen
                 status = info.status;
             }
         }
-        ::close(inflated);
+        if (inflated >= 0)
+            ::close(inflated);
         info.gzip = true;
         info.status = status;
         return extracted;

@@ -1,5 +1,7 @@
 #include "line_writer.h"
 
+#include <algorithm>
+
 namespace documents {
 
 namespace {
@@ -43,7 +45,7 @@ void LineWriter::flush()
         return;
     if (m_write && !m_write(m_buffer))
         m_full = true;
-    m_buffer.clear();
+    m_buffer.resize(0);   // its room kept for the next chunk
 }
 
 void LineWriter::put_pending()
@@ -93,6 +95,52 @@ void LineWriter::append(QStringView text)
     }
     if (!m_full)
         write_run(text.size());
+    if (!text.isEmpty())
+        m_high_pending = text.back().isHighSurrogate();
+}
+
+void LineWriter::append_utf8(QByteArrayView utf8, bool plain)
+{
+    if (plain && !m_high_pending) {
+        if (!m_full && !utf8.isEmpty()) {
+            put_pending();
+            put(utf8);
+            m_line_empty = false;
+            m_after_cr = false;
+        }
+        return;
+    }
+    const uchar *p = reinterpret_cast<const uchar *>(utf8.data());
+    const qsizetype n = utf8.size();
+    qsizetype i = 0;
+    while (i < n && !m_full) {
+        const qsizetype start = i;
+        if (!m_high_pending) {
+            // Up to a line break (CR, LF, U+2028, U+2029) or U+0000; a surrogate the
+            // encoder holds must meet the next character there instead.
+            while (i < n) {
+                const uchar c = p[i];
+                if (c == '\r' || c == '\n' || c == 0)
+                    break;
+                if (c == 0xE2 && (i + 2 >= n || (p[i + 1] == 0x80 && (p[i + 2] == 0xA8 || p[i + 2] == 0xA9))))
+                    break;
+                ++i;
+            }
+            if (i > start) {
+                put_pending();
+                put(utf8.sliced(start, i - start));
+                m_line_empty = false;
+                m_after_cr = false;
+            }
+        }
+        if (i < n && !m_full) {
+            // That one character goes the long way.
+            const uchar c = p[i];
+            const qsizetype length = std::min<qsizetype>(n - i, c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4);
+            append(QString::fromUtf8(utf8.sliced(i, length)));
+            i += length;
+        }
+    }
 }
 
 void LineWriter::end_line()

@@ -29,6 +29,10 @@ public:
 
     void append(QStringView text);
     void append(QChar c) { append(QStringView(&c, 1)); }
+    // The same as append(QString::fromUtf8(utf8)) for valid UTF-8, without the detour:
+    // runs free of line breaks and U+0000 go out as they are. `utf8` must be valid;
+    // `plain` says it is known to hold no line break and no U+0000.
+    void append_utf8(QByteArrayView utf8, bool plain = false);
     // Ends the current line (an empty line too).
     void end_line();
     // Ends the current line unless it is empty.
@@ -67,6 +71,7 @@ private:
     bool m_pending_space = false;
     bool m_line_empty = true;
     bool m_after_cr = false;     // the last appended character was a CR (CR LF is one break)
+    bool m_high_pending = false; // the last appended character was a high surrogate, held by the encoder
     bool m_full = false;
     bool m_truncated = false;
     bool m_finished = false;

@@ -60,7 +60,7 @@ constexpr std::array<signed char, 256> hex_values = [] {
     return values;
 }();
 
-int hex_value(char c)
+inline int hex_value(char c)
 {
     return hex_values[uchar(c)];
 }
@@ -102,6 +102,7 @@ private:
     int m_font_being_defined = -1;
     QHash<int, int> m_font_code_pages;
     QByteArray m_bytes;              // text bytes not yet decoded, all of one code page
+    QByteArray m_utf8;               // those bytes decoded, kept to spare an allocation a run
     std::vector<std::unique_ptr<CodePageDecoder>> m_decoders;
     int m_code_page_seen = 0;        // the code page that decoded the first non-ASCII bytes
     QString m_instruction;           // the instructions of the field being read
@@ -139,9 +140,11 @@ void RtfParser::flush_bytes()
         if (m_instruction.size() < max_field_instructions)
             m_instruction.append(decoder(code_page).decode(m_bytes));
     } else {
-        m_out.append(decoder(code_page).decode(m_bytes));
+        m_utf8.resize(0);
+        const bool plain = decoder(code_page).decode_utf8(m_bytes, m_utf8);
+        m_out.append_utf8(m_utf8, plain);
     }
-    m_bytes.clear();
+    m_bytes.resize(0);   // its room kept for the next run
 }
 
 void RtfParser::text(QStringView s)
@@ -394,13 +397,18 @@ DocumentInfo RtfParser::run()
                 // A run of \'hh escapes, the bulk of a document in a double-byte code page,
                 // decoded in one go.
                 qsizetype at = m_pos - 1;
-                while (at + 3 < n && d[at] == '\\' && d[at + 1] == '\'') {
+                const qsizetype kept = m_bytes.size();
+                m_bytes.resize(kept + std::min<qsizetype>((n - at) / 4, 4096));
+                char *w = m_bytes.data() + kept;
+                char *const end = m_bytes.data() + m_bytes.size();
+                while (w < end && d[at] == '\\' && d[at + 1] == '\'') {
                     const int high = hex_value(d[at + 2]), low = hex_value(d[at + 3]);
                     if ((high | low) < 0)
                         break;
-                    m_bytes.append(char(high << 4 | low));
+                    *w++ = char(high << 4 | low);
                     at += 4;
                 }
+                m_bytes.resize(w - m_bytes.constData());
                 if (at > m_pos - 1) {
                     m_pos = at;
                     break;

@@ -452,6 +452,7 @@ PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folde
     const FoldedFileResult searched =
         search_text_file(*file, matcher, on_hit, {LineTest::Shortcut, 0, read_format(*file), keep_going});
     result.file = searched;
+    result.file.text_cut = file->document() && file->document()->status == documents::ReadStatus::Truncated;
     result.stopped = searched.stopped;
     result.gave_up = searched.gave_up && !result.stopped;
     result.too_long_line = searched.too_long_line;

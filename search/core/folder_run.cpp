@@ -186,8 +186,12 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     // Only a file that gave at least its first read counts as searched.
     searched.opened = stopped ? paused : result.opened && !(result.read_error && result.lines == 0);
     searched.not_found = !stopped && result.not_found;
-    if (searched.opened)
+    if (searched.opened) {
         ++m_state.figures.files;
+        // A document read only up to the text limit: the summary says its rest was not read.
+        if (result.text_cut)
+            ++m_state.figures.text_cut;
+    }
     // The file was searched up to the line that gave up; the run goes on.
     if (!stopped && result.gave_up) {
         searched.not_found = false;

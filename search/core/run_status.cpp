@@ -38,7 +38,10 @@ QString summary_text(const RunFigures &figures, qint64 milliseconds, bool stoppe
     const QString seconds = QString::number(double(std::max<qint64>(milliseconds, 0)) / 1000.0, 'f', 2);
     return (stopped ? QStringLiteral("中止") + dot : QString()) + group_digits(figures.hits)
            + QStringLiteral(" 件") + dot + group_digits(figures.files) + QStringLiteral(" ファイル")
-           + dot + seconds + QStringLiteral(" 秒");
+           + dot + seconds + QStringLiteral(" 秒")
+           + (figures.text_cut > 0 ? dot + group_digits(figures.text_cut)
+                                         + QStringLiteral(" 文書は 256 MiB を超える分を読んでいません")
+                                   : QString());
 }
 
 QString file_status_text(const QString &name, const QString &format)

@@ -20,6 +20,8 @@ struct FileSearchResult {
     qint64 lines = 0;         // lines read
     bool stopped = false;     // the tuning's keep_going answered false: the file was not
                               // read to its end, and no hit was handed out after that
+    bool text_cut = false;    // a document whose text beyond the read limit (256 MiB) was
+                              // not read: its lines past that were not searched
 };
 
 // Searches the file `folder` + "\" + `name` for `phrase`: each line that holds the phrase

@@ -496,6 +496,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
         }
         stopped = stopped || result.stopped;
         result.gave_up = result.gave_up && !stopped;
+        result.text_cut = file->document() && file->document()->status == documents::ReadStatus::Truncated;
     }
     file.reset();
     std::unique_lock lock(m_mutex);

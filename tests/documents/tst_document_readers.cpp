@@ -1,9 +1,11 @@
 // The readers on documents an office suite wrote, on small RTF written here, and the kind
 // of a file told by its first bytes.
+#include "code_pages.h"
 #include "document_file.h"
 #include "document_lines.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <QTest>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,6 +37,8 @@ private slots:
     void line_writer_data();
     void line_writer();
     void line_writer_limit_cuts_at_a_character();
+    void code_page_to_utf8_data();
+    void code_page_to_utf8();
 };
 
 // The suite's plain-text export of its text document: one line per paragraph, one per
@@ -324,6 +328,8 @@ void TstDocumentReaders::line_writer_data()
     QTest::newRow("NUL dropped") << QStringList{u"aa\0b"_s} << "ab\n"_ba;
     QTest::newRow("a surrogate pair split between appends")
         << QStringList{u"a\xD842"_s, u"a\xDFB7"_s} << "\xF0\xA0\xAE\xB7\n"_ba;
+    QTest::newRow("a break among other characters of three bytes")
+        << QStringList{u"a\u2014x\u2029y\u2026"_s} << "\u2014x\ny\u2026\n"_ba;
     QTest::newRow("no empty line from end_nonempty_line")
         << QStringList{u"e"_s, u"ax"_s, u"e"_s, u"e"_s} << "x\n"_ba;
 }
@@ -332,20 +338,84 @@ void TstDocumentReaders::line_writer()
 {
     QFETCH(QStringList, steps);
     QFETCH(QByteArray, text);
-    QByteArray written;
-    {
-        documents::LineWriter out([&](QByteArrayView b) { written.append(b); return true; });
-        for (const QString &step : steps) {
-            switch (step[0].unicode()) {
-            case 'a': out.append(QStringView(step).sliced(1)); break;
-            case 't': out.end_cell(); break;
-            case 's': out.soft_space(); break;
-            case 'n': out.end_line(); break;
-            case 'e': out.end_nonempty_line(); break;
+    // Each text step as UTF-16, then again as UTF-8 (a lone surrogate has no UTF-8 and
+    // stays UTF-16): the writer must give the same bytes either way.
+    for (const bool utf8 : {false, true}) {
+        QByteArray written;
+        {
+            documents::LineWriter out([&](QByteArrayView b) { written.append(b); return true; });
+            for (const QString &step : steps) {
+                const QStringView rest = QStringView(step).sliced(1);
+                const bool lone_surrogate = std::any_of(rest.begin(), rest.end(), [](QChar c) { return c.isSurrogate(); });
+                switch (step[0].unicode()) {
+                case 'a':
+                    if (utf8 && !lone_surrogate)
+                        out.append_utf8(rest.toUtf8());
+                    else
+                        out.append(rest);
+                    break;
+                case 't': out.end_cell(); break;
+                case 's': out.soft_space(); break;
+                case 'n': out.end_line(); break;
+                case 'e': out.end_nonempty_line(); break;
+                }
             }
         }
+        QCOMPARE(written, text);
     }
-    QCOMPARE(written, text);
+}
+
+void TstDocumentReaders::code_page_to_utf8_data()
+{
+    QTest::addColumn<int>("code_page");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QByteArray every_byte;
+    for (int b = 0; b < 256; ++b)
+        every_byte.append(char(b));
+    QByteArray every_pair;   // each lead and trail of the double-byte code pages
+    for (int lead = 0x81; lead < 0x100; lead += 7)
+        for (int trail = 0x30; trail < 0x100; trail += 3)
+            every_pair.append(char(lead)).append(char(trail));
+    QTest::newRow("932 text") << 932 << "\x94\x4c\x82\xaa abc \x83\x41\xb1"_ba;
+    QTest::newRow("932 every byte") << 932 << every_byte;
+    QTest::newRow("932 pairs, valid and not") << 932 << every_pair;
+    QTest::newRow("932 a lead byte at the end") << 932 << "ab\x94"_ba;
+    QTest::newRow("932 a lead before a line end") << 932 << "\x94\r\n\x94\x4c\0x"_ba;
+    QTest::newRow("936 pairs") << 936 << every_pair;
+    QTest::newRow("949 pairs") << 949 << every_pair;
+    QTest::newRow("950 pairs") << 950 << every_pair;
+    QTest::newRow("EUC-JP, three-byte characters too") << 20932 << "\xa4\xa2\x8f\xb0\xa1\x8e\xb1"_ba;
+    QTest::newRow("1252 every byte") << 1252 << every_byte;
+    QTest::newRow("1251 every byte") << 1251 << every_byte;
+    QTest::newRow("UTF-8, good and bad") << 65001 << "\xe7\x8c\xab\xe2\x80\xa8\xff\xe7\x8c"_ba;
+    QTest::newRow("an unknown code page") << 4242 << every_byte;
+}
+
+// The table's UTF-8 is exactly the decoder's characters, and "plain" is said only of
+// text that holds no line break and no U+0000.
+void TstDocumentReaders::code_page_to_utf8()
+{
+    QFETCH(int, code_page);
+    QFETCH(QByteArray, bytes);
+    documents::CodePageDecoder decoder(code_page);
+    const QString expected = decoder.decode(bytes);
+    for (const qsizetype cut : {qsizetype(0), bytes.size() / 2}) {
+        // Twice, and after a cut: the tables a first use made are used again.
+        QByteArray utf8 = "kept";
+        const bool plain_first = decoder.decode_utf8(QByteArrayView(bytes).first(cut), utf8);
+        const bool plain_second = decoder.decode_utf8(QByteArrayView(bytes).sliced(cut), utf8);
+        QCOMPARE(QString::fromUtf8(utf8), u"kept"_s + decoder.decode(QByteArrayView(bytes).first(cut))
+                                               + decoder.decode(QByteArrayView(bytes).sliced(cut)));
+        if (cut == 0)
+            QCOMPARE(QString::fromUtf8(utf8), u"kept"_s + expected);
+        const auto breaks = [](const QString &s) {
+            return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0)) || s.contains(u'\u2028')
+                || s.contains(u'\u2029');
+        };
+        if (plain_first && plain_second)
+            QVERIFY(!breaks(QString::fromUtf8(utf8)));
+    }
 }
 
 void TstDocumentReaders::line_writer_limit_cuts_at_a_character()

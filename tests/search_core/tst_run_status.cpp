@@ -52,6 +52,11 @@ void TstRunStatus::texts_data()
     QTest::newRow("summary") << search::summary_text(folder, 1234, false) << u"56 件 · 1,234 ファイル · 1.23 秒"_s;
     QTest::newRow("summary of a stopped run") << search::summary_text(tree, 50, true)
                                               << u"中止 · 56 件 · 1,234 ファイル · 0.05 秒"_s;
+    search::RunFigures cut = folder;
+    cut.text_cut = 2;
+    QTest::newRow("summary when documents were read in part")
+        << search::summary_text(cut, 1234, false)
+        << u"56 件 · 1,234 ファイル · 1.23 秒 · 2 文書は 256 MiB を超える分を読んでいません"_s;
     QTest::newRow("shown file") << search::file_status_text(u"memo.txt"_s, u"UTF-8 · LF"_s)
                                 << u"memo.txt · UTF-8 · LF"_s;
     QTest::newRow("shown file of unknown format") << search::file_status_text(u"a.txt"_s, {}) << u"a.txt"_s;

@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QHelpEvent>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QToolTip>
+#include <cstring>
+#include <zlib.h>
 
 using namespace fixture;
 using namespace Qt::StringLiterals;
@@ -23,6 +26,7 @@ private slots:
     void found_shown_and_jumped_to();
     void kind_told_by_first_bytes_not_name();
     void encrypted_document_says_so();
+    void document_read_in_part_is_told();
     void file_types_menu_lists_and_reads();
     void typed_patterns_and_the_choice_remembered();
     void cleanup();
@@ -136,6 +140,58 @@ void TstForm1Documents::encrypted_document_says_so()
     w.text1()->setText(u"猫"_s);
     QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
     QVERIFY(w.entries().isEmpty());
+}
+
+// gzip of `count` copies of `chunk`, deflated a copy at a time.
+static QByteArray gzip_of_copies(const QByteArray &chunk, int count)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out;
+    char buffer[1 << 16];
+    for (int i = 0; i <= count; ++i) {
+        const bool last = i == count;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(chunk.constData()));
+        z.avail_in = last ? 0 : uInt(chunk.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// A document whose text passes the 256 MiB read from one: the hit before the limit is
+// kept, the one past it is not read, the run goes on to the next file, and the summary
+// in the status bar says that a document was read only in part.
+void TstForm1Documents::document_read_in_part_is_told()
+{
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", saved); });
+
+    const QByteArray line = QByteArray(1023, 'a') + '\n';
+    const QByteArray chunk = line.repeated(1024);   // 1 MiB of text
+    QByteArray first = "猫 first\n" + chunk;
+    first.chop(int(strlen("猫 first\n")));
+    Window w;
+    w.write(u"work/big.txt.gz"_s, gzip_of_copies(first, 1) + gzip_of_copies(chunk, 256) + gzip_of_copies("猫 past\n", 1));
+    w.write(u"work/small.txt"_s, "猫\r\n");
+    Form1 *form = w.open();
+    w.get<QAction>("mnuallfiles")->trigger();
+    QCOMPARE(w.file_names(), (QStringList{u"big.txt.gz"_s, u"small.txt"_s}));
+    w.text1()->setText(u"猫"_s);
+    QTest::mouseClick(w.button("Command3"), Qt::LeftButton);
+    QCOMPARE(w.entries(), (QStringList{u"big.txt.gz 1 行目に見つかりました"_s, u"small.txt 1 行目に見つかりました"_s}));
+    const QString status = form->frame()->status_text();
+    QVERIFY2(status.startsWith(u"2 件 · 2 ファイル · "_s), qPrintable(status));
+    QVERIFY2(status.endsWith(u" · 1 文書は 256 MiB を超える分を読んでいません"_s), qPrintable(status));
 }
 
 void TstForm1Documents::cleanup()
