@@ -316,9 +316,17 @@ void SearchAhead::pop()
         m_jobs.front()->cancelled = true;
         m_held -= qsizetype(m_jobs.front()->events.events.size());
         m_jobs.pop_front();
-        // The reach of the workers moved, and so did the front that never waits.
-        workers = m_full_workers > 0 || (m_idle_workers > 0 && qsizetype(m_jobs.size()) >= files_ahead);
-        lister = m_lister_waits;
+        // The reach of the workers moved, and so did the front that never waits. Idle
+        // workers are woken once the reach has moved by a few files, not after every file:
+        // a wake-up costs more than searching a small file, and files newly in reach are
+        // far from the front, so the window never waits for them.
+        if (qsizetype(m_jobs.size()) >= files_ahead)
+            ++m_reach_moved;
+        workers = m_full_workers > 0 || (m_idle_workers > 0 && m_reach_moved >= reach_step);
+        if (workers)
+            m_reach_moved = 0;
+        // The lister, likewise, once half its room is free.
+        lister = m_lister_waits && qsizetype(m_jobs.size()) <= items_ahead / 2;
     }
     if (workers)
         m_to_workers.notify_all();
