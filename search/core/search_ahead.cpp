@@ -81,26 +81,35 @@ bool FileStamp::is_folder() const
     return error == 0 && S_ISDIR(mode);
 }
 
-FileStamp stamp_of(const DriveMap &drives, const QString &path)
+namespace {
+
+FileStamp stamp_from(const struct stat &st, int error)
 {
     FileStamp stamp;
+    if (error != 0) {
+        stamp.error = error;
+        return stamp;
+    }
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.mode = quint64(st.st_mode);
+    stamp.size = quint64(st.st_size);
+    stamp.modified_s = qint64(st.st_mtim.tv_sec);
+    stamp.modified_ns = qint64(st.st_mtim.tv_nsec);
+    stamp.changed_s = qint64(st.st_ctim.tv_sec);
+    stamp.changed_ns = qint64(st.st_ctim.tv_nsec);
+    return stamp;
+}
+
+}  // namespace
+
+FileStamp stamp_of(const DriveMap &drives, const QString &path)
+{
     const std::optional<QByteArray> host = drives.to_host(path);
     struct stat st {};
-    if (!host) {
-        stamp.error = ENOENT;
-    } else if (::stat(host->constData(), &st) != 0) {
-        stamp.error = errno;
-    } else {
-        stamp.device = quint64(st.st_dev);
-        stamp.inode = quint64(st.st_ino);
-        stamp.mode = quint64(st.st_mode);
-        stamp.size = quint64(st.st_size);
-        stamp.modified_s = qint64(st.st_mtim.tv_sec);
-        stamp.modified_ns = qint64(st.st_mtim.tv_nsec);
-        stamp.changed_s = qint64(st.st_ctim.tv_sec);
-        stamp.changed_ns = qint64(st.st_ctim.tv_nsec);
-    }
-    return stamp;
+    if (!host)
+        return stamp_from(st, ENOENT);
+    return stamp_from(st, ::stat(host->constData(), &st) != 0 ? errno : 0);
 }
 
 std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringList names,
@@ -420,12 +429,21 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
     if (!matcher || matcher->phrase() != key.phrase || matcher->options() != key.options)
         matcher = PhraseMatcher::make(key.phrase, key.options);
 
-    // Looked at before it is opened: the window looks again when it reaches the file, and
-    // a file changed in between is searched again.
+    // Looked at before it is opened (the one look opening takes): the window looks again
+    // when it reaches the file, and a file changed in between is searched again.
     const QString path = join_path(job->item.folder, job->item.name);
-    const FileStamp stamp = stamp_of(m_drives, path);
+    std::optional<TextFile> file;
+    FileStamp stamp;
+    if (matcher) {
+        struct stat looked {};
+        int look_error = 0;
+        file = TextFile::open(m_drives, path, looked, look_error);
+        stamp = stamp_from(looked, look_error);
+    } else {
+        stamp = stamp_of(m_drives, path);
+    }
     // A long file on a cold disk is asked for whole at once, besides the reads in order.
-    if (stamp.error == 0 && stamp.size > quint64(4 * default_read_buffer))
+    if (file && stamp.size > quint64(4 * default_read_buffer))
         read_ahead(m_drives, path);
     bool stale = false;
 
@@ -472,7 +490,6 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
     const KeepGoing keep_going = [&] { return !job->cancelled && !m_shutdown; };
 
     FoldedFileResult result;
-    std::optional<TextFile> file = matcher ? TextFile::open(m_drives, path) : std::nullopt;
     if (!file) {
         result.not_found = true;
     } else {
