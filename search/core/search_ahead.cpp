@@ -334,8 +334,9 @@ void SearchAhead::pop()
         workers = m_full_workers > 0 || (m_idle_workers > 0 && m_reach_moved >= reach_step);
         if (workers)
             m_reach_moved = 0;
-        // The lister, likewise, once half its room is free.
-        lister = m_lister_waits && qsizetype(m_jobs.size()) <= items_ahead / 2;
+        // The lister, likewise, once half its room is free, and only while it has a source
+        // to list: at the end of a run it waits for good.
+        lister = m_lister_waits && m_source && !m_source_done && qsizetype(m_jobs.size()) <= items_ahead / 2;
     }
     if (workers)
         m_to_workers.notify_all();
