@@ -376,6 +376,8 @@ void SearchAhead::list()
         lock.lock();
         if (epoch != m_epoch)
             continue;   // another source began meanwhile
+        // Idle workers have nothing new to take when the items land beyond their reach.
+        const bool in_reach = qsizetype(m_jobs.size()) < files_ahead;
         for (RunItem &item : items) {
             auto job = std::make_shared<Job>();
             job->item = std::move(item);
@@ -386,7 +388,7 @@ void SearchAhead::list()
             m_source_done = true;
             m_source.reset();
         }
-        if (m_idle_workers > 0)
+        if (m_idle_workers > 0 && in_reach)
             m_to_workers.notify_all();
         if (m_window_waits)
             m_to_window.notify_all();

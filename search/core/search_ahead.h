@@ -91,7 +91,7 @@ public:
     static constexpr int files_ahead = 64;
     static constexpr qsizetype events_ahead = 8 * 1024 * 1024;   // 64 MiB of line numbers
     static constexpr qsizetype items_ahead = 4096;               // items listed ahead
-    static constexpr int reach_step = files_ahead / 4;   // files the reach moves before idle workers wake
+    static constexpr int reach_step = files_ahead / 2;   // files the reach moves before idle workers wake
 
     // `threads` workers (at least one), searching in `drives`.
     static std::shared_ptr<SearchAhead> make(DriveMap drives, int threads);
