@@ -20,6 +20,12 @@ bool reads_as_utf8(const unsigned char *p, const unsigned char *end, bool whole)
             ++p;
             continue;
         }
+        // Kana and kanji, most of a Japanese text: a lead E1-EC or EE-EF whose two
+        // following bytes are both continuation bytes, checked at once.
+        if (end - p >= 3 && b >= 0xE1 && b <= 0xEF && b != 0xED && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            p += 3;
+            continue;
+        }
         int need;
         unsigned char low = 0x80, high = 0xBF;
         if (b >= 0xC2 && b <= 0xDF) {

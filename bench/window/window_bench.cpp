@@ -216,6 +216,7 @@ int folder_click(const char *dir, const QString &phrase, int reps)
 
     std::vector<std::pair<qsizetype, qint64>> hits;
     search::FolderOutcome outcome{};
+    std::vector<double> shown;   // from the click to the list showing every entry
     const auto alone = [&] {
         hits.clear();
         const Timer timer;
@@ -230,6 +231,7 @@ int folder_click(const char *dir, const QString &phrase, int reps)
         QTest::mouseClick(command3, Qt::LeftButton);
         const Cost cost{w.message_at - wall, w.message_cpu_at - cpu};
         QCoreApplication::processEvents();   // the list shows its last entries
+        shown.push_back(wall_now() - wall);
         return cost;
     };
 
@@ -252,6 +254,8 @@ int folder_click(const char *dir, const QString &phrase, int reps)
     same = same && w.message == expected;
 
     runs.print();
+    shown.erase(shown.begin());   // the warm-up
+    std::printf(" shown_s=%.6f", median(shown));
     std::printf(" files=%lld entries=%lld alone_entries=%lld same=%d peak_kib=%ld\n",
                 static_cast<long long>(names.size()), static_cast<long long>(list->count()),
                 static_cast<long long>(hits.size()), int(same), status_kib("VmHWM:"));

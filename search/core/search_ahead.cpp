@@ -81,26 +81,35 @@ bool FileStamp::is_folder() const
     return error == 0 && S_ISDIR(mode);
 }
 
-FileStamp stamp_of(const DriveMap &drives, const QString &path)
+namespace {
+
+FileStamp stamp_from(const struct stat &st, int error)
 {
     FileStamp stamp;
+    if (error != 0) {
+        stamp.error = error;
+        return stamp;
+    }
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.mode = quint64(st.st_mode);
+    stamp.size = quint64(st.st_size);
+    stamp.modified_s = qint64(st.st_mtim.tv_sec);
+    stamp.modified_ns = qint64(st.st_mtim.tv_nsec);
+    stamp.changed_s = qint64(st.st_ctim.tv_sec);
+    stamp.changed_ns = qint64(st.st_ctim.tv_nsec);
+    return stamp;
+}
+
+}  // namespace
+
+FileStamp stamp_of(const DriveMap &drives, const QString &path)
+{
     const std::optional<QByteArray> host = drives.to_host(path);
     struct stat st {};
-    if (!host) {
-        stamp.error = ENOENT;
-    } else if (::stat(host->constData(), &st) != 0) {
-        stamp.error = errno;
-    } else {
-        stamp.device = quint64(st.st_dev);
-        stamp.inode = quint64(st.st_ino);
-        stamp.mode = quint64(st.st_mode);
-        stamp.size = quint64(st.st_size);
-        stamp.modified_s = qint64(st.st_mtim.tv_sec);
-        stamp.modified_ns = qint64(st.st_mtim.tv_nsec);
-        stamp.changed_s = qint64(st.st_ctim.tv_sec);
-        stamp.changed_ns = qint64(st.st_ctim.tv_nsec);
-    }
-    return stamp;
+    if (!host)
+        return stamp_from(st, ENOENT);
+    return stamp_from(st, ::stat(host->constData(), &st) != 0 ? errno : 0);
 }
 
 std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringList names,
@@ -316,9 +325,18 @@ void SearchAhead::pop()
         m_jobs.front()->cancelled = true;
         m_held -= qsizetype(m_jobs.front()->events.events.size());
         m_jobs.pop_front();
-        // The reach of the workers moved, and so did the front that never waits.
-        workers = m_full_workers > 0 || (m_idle_workers > 0 && qsizetype(m_jobs.size()) >= files_ahead);
-        lister = m_lister_waits;
+        // The reach of the workers moved, and so did the front that never waits. Idle
+        // workers are woken once the reach has moved by a few files, not after every file:
+        // a wake-up costs more than searching a small file, and files newly in reach are
+        // far from the front, so the window never waits for them.
+        if (qsizetype(m_jobs.size()) >= files_ahead)
+            ++m_reach_moved;
+        workers = m_full_workers > 0 || (m_idle_workers > 0 && m_reach_moved >= reach_step);
+        if (workers)
+            m_reach_moved = 0;
+        // The lister, likewise, once half its room is free, and only while it has a source
+        // to list: at the end of a run it waits for good.
+        lister = m_lister_waits && m_source && !m_source_done && qsizetype(m_jobs.size()) <= items_ahead / 2;
     }
     if (workers)
         m_to_workers.notify_all();
@@ -358,6 +376,8 @@ void SearchAhead::list()
         lock.lock();
         if (epoch != m_epoch)
             continue;   // another source began meanwhile
+        // Idle workers have nothing new to take when the items land beyond their reach.
+        const bool in_reach = qsizetype(m_jobs.size()) < files_ahead;
         for (RunItem &item : items) {
             auto job = std::make_shared<Job>();
             job->item = std::move(item);
@@ -368,7 +388,7 @@ void SearchAhead::list()
             m_source_done = true;
             m_source.reset();
         }
-        if (m_idle_workers > 0)
+        if (m_idle_workers > 0 && in_reach)
             m_to_workers.notify_all();
         if (m_window_waits)
             m_to_window.notify_all();
@@ -412,12 +432,21 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
     if (!matcher || matcher->phrase() != key.phrase || matcher->options() != key.options)
         matcher = PhraseMatcher::make(key.phrase, key.options);
 
-    // Looked at before it is opened: the window looks again when it reaches the file, and
-    // a file changed in between is searched again.
+    // Looked at before it is opened (the one look opening takes): the window looks again
+    // when it reaches the file, and a file changed in between is searched again.
     const QString path = join_path(job->item.folder, job->item.name);
-    const FileStamp stamp = stamp_of(m_drives, path);
+    std::optional<TextFile> file;
+    FileStamp stamp;
+    if (matcher) {
+        struct stat looked {};
+        int look_error = 0;
+        file = TextFile::open(m_drives, path, looked, look_error);
+        stamp = stamp_from(looked, look_error);
+    } else {
+        stamp = stamp_of(m_drives, path);
+    }
     // A long file on a cold disk is asked for whole at once, besides the reads in order.
-    if (stamp.error == 0 && stamp.size > quint64(4 * default_read_buffer))
+    if (file && stamp.size > quint64(4 * default_read_buffer))
         read_ahead(m_drives, path);
     bool stale = false;
 
@@ -464,7 +493,6 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
     const KeepGoing keep_going = [&] { return !job->cancelled && !m_shutdown; };
 
     FoldedFileResult result;
-    std::optional<TextFile> file = matcher ? TextFile::open(m_drives, path) : std::nullopt;
     if (!file) {
         result.not_found = true;
     } else {

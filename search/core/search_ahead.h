@@ -91,6 +91,7 @@ public:
     static constexpr int files_ahead = 64;
     static constexpr qsizetype events_ahead = 8 * 1024 * 1024;   // 64 MiB of line numbers
     static constexpr qsizetype items_ahead = 4096;               // items listed ahead
+    static constexpr int reach_step = files_ahead / 2;   // files the reach moves before idle workers wake
 
     // `threads` workers (at least one), searching in `drives`.
     static std::shared_ptr<SearchAhead> make(DriveMap drives, int threads);
@@ -151,6 +152,7 @@ private:
     int m_threads = 0;
     // Threads waiting, so that a change wakes only those it concerns.
     int m_idle_workers = 0;     // for a file to search
+    int m_reach_moved = 0;      // files that came into the workers' reach since they were last woken
     int m_full_workers = 0;     // for room, with events held
     bool m_lister_waits = false;
     bool m_window_waits = false;

@@ -15,16 +15,34 @@
 
 namespace search {
 
+namespace {
+constexpr off_t sequential_from = 128 * 1024;   // the kernel's usual read-ahead window
+}
+
 std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &path)
 {
+    struct stat looked;
+    int error = 0;
+    return open(drives, path, looked, error);
+}
+
+std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &path, struct stat &looked, int &error)
+{
+    error = 0;
     const std::optional<QByteArray> host = drives.to_host(path);
-    if (!host)
+    if (!host) {
+        error = ENOENT;
         return std::nullopt;
+    }
 
     // Look before opening: opening a device can have effects of its own.
-    struct stat st;
-    if (::stat(host->constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(host->constData(), &looked) != 0) {
+        error = errno;
         return std::nullopt;
+    }
+    if (!S_ISREG(looked.st_mode))
+        return std::nullopt;
+    struct stat st;
 
     // A FIFO put in the file's place meanwhile would block open(): open non-blocking,
     // then check the type again on the open handle.
@@ -37,13 +55,17 @@ std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &pa
     TextFile file(fd);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+    // Blocking reads from here: of the status flags, only O_NONBLOCK was set by open().
+    if (::fcntl(fd, F_SETFL, 0) < 0)
         return std::nullopt;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    file.m_size = qint64(st.st_size);
+    // A file within the kernel's own read-ahead gains nothing from being marked sequential.
+    if (st.st_size > sequential_from)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // A document is read as its text: the file itself closes here.
     if (std::optional<documents::DocumentText> text = documents::open_document_text(fd, *host, st)) {
         ::close(std::exchange(file.m_fd, text->fd));
+        file.m_size = -1;
         file.m_document = text->info;
         file.m_extracted = text->extracted;
     } else if (binary_files_have_no_lines()) {
@@ -65,7 +87,8 @@ TextFile::TextFile(TextFile &&other) noexcept
       m_binary(other.m_binary),
       m_before_read(std::move(other.m_before_read)),
       m_bytes_read(other.m_bytes_read),
-      m_stopped(other.m_stopped)
+      m_stopped(other.m_stopped),
+      m_size(other.m_size)
 {
 }
 
@@ -81,6 +104,7 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         m_before_read = std::move(other.m_before_read);
         m_bytes_read = other.m_bytes_read;
         m_stopped = other.m_stopped;
+        m_size = other.m_size;
     }
     return *this;
 }
@@ -133,6 +157,10 @@ qint64 TextFile::read_at(qint64 offset, char *buffer, qint64 size) const
         if (n == 0)
             break;
         total += n;
+        // A short read that reaches the size the file had when opened is its end: no
+        // second read to be told so. (One that grew since is read to its end by read().)
+        if (total < size && m_size >= 0 && offset + total >= m_size)
+            break;
     }
     return total;
 }

@@ -8,6 +8,7 @@
 #include "text_format.h"
 #include <QString>
 #include <functional>
+#include <sys/stat.h>
 #include <optional>
 
 namespace search {
@@ -19,6 +20,11 @@ public:
     // Opens `path` (drive-letter model). Never blocks: a FIFO, socket, device or folder
     // is a file that cannot be opened. Gives nothing on any failure.
     static std::optional<TextFile> open(const DriveMap &drives, const QString &path);
+    // The same, and what the path named when it was looked at, before it was opened:
+    // `looked` as stat() gave it, or `error` its errno (ENOENT for a path with no host
+    // name); `error` is 0 when `looked` holds.
+    static std::optional<TextFile> open(const DriveMap &drives, const QString &path, struct stat &looked,
+                                        int &error);
 
     TextFile(TextFile &&other) noexcept;
     TextFile &operator=(TextFile &&other) noexcept;
@@ -59,6 +65,7 @@ private:
     std::function<bool()> m_before_read;   // empty: every read goes ahead
     qint64 m_bytes_read = 0;               // the sum of read()'s counts
     bool m_stopped = false;                // m_before_read said stop: reads give 0
+    qint64 m_size = -1;                    // the file's size when opened; -1 for a document's text
 };
 
 // How `file` reads (text_format.h): the user's chosen encoding, or detection, from its

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +19,8 @@ private slots:
     void reads_a_regular_file_to_its_end();
     void cannot_open_data();
     void cannot_open();
+    void tells_what_it_looked_at();
+    void reads_what_was_added_after_opening();
     void moved_from_file_reads_as_ended();
     void closes_its_descriptor();
     void delete_removes_a_regular_file();
@@ -73,20 +76,60 @@ void TstTextFile::reads_a_regular_file_to_its_end()
 void TstTextFile::cannot_open_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("FIFO does not block") << u"C:\\x.txt"_s;
-    QTest::newRow("folder") << u"C:\\folder.txt"_s;
-    QTest::newRow("link to a folder") << u"C:\\dirlink.txt"_s;
-    QTest::newRow("dangling link") << u"C:\\dangling.txt"_s;
-    QTest::newRow("missing") << u"C:\\none.txt"_s;
-    QTest::newRow("no name: the folder") << u"C:\\"_s;
-    QTest::newRow("unknown drive") << u"Q:\\a.txt"_s;
-    QTest::newRow("device") << u"C:\\..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero"_s;
+    QTest::addColumn<int>("looked_error");   // what the look before opening tells
+    QTest::newRow("FIFO does not block") << u"C:\\x.txt"_s << 0;
+    QTest::newRow("folder") << u"C:\\folder.txt"_s << 0;
+    QTest::newRow("link to a folder") << u"C:\\dirlink.txt"_s << 0;
+    QTest::newRow("dangling link") << u"C:\\dangling.txt"_s << ENOENT;
+    QTest::newRow("missing") << u"C:\\none.txt"_s << ENOENT;
+    QTest::newRow("no name: the folder") << u"C:\\"_s << 0;
+    QTest::newRow("unknown drive") << u"Q:\\a.txt"_s << ENOENT;
+    QTest::newRow("device") << u"C:\\..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero"_s << 0;
 }
 
 void TstTextFile::cannot_open()
 {
     QFETCH(QString, path);
+    QFETCH(int, looked_error);
     QVERIFY(!TextFile::open(m_drives, path));
+    struct stat looked {};
+    int error = -1;
+    QVERIFY(!TextFile::open(m_drives, path, looked, error));
+    QCOMPARE(error, looked_error);
+    if (error == 0)
+        QVERIFY(!S_ISREG(looked.st_mode));
+}
+
+void TstTextFile::tells_what_it_looked_at()
+{
+    struct stat looked {};
+    int error = -1;
+    std::optional<TextFile> f = TextFile::open(m_drives, u"C:\\link.txt"_s, looked, error);
+    QVERIFY(f);
+    QCOMPARE(error, 0);
+    struct stat target {};
+    QCOMPARE(::stat(host("a.txt").constData(), &target), 0);
+    QCOMPARE(looked.st_ino, target.st_ino);   // the link's target, as opened
+    QCOMPARE(looked.st_size, off_t(8));
+}
+
+void TstTextFile::reads_what_was_added_after_opening()
+{
+    std::optional<TextFile> f = TextFile::open(m_drives, u"C:\\a.txt"_s);
+    QVERIFY(f);
+    char buffer[64];
+    QCOMPARE(f->read_at(0, buffer, sizeof buffer), 8);   // its end, as opened
+    const int fd = ::open(host("a.txt").constData(), O_WRONLY | O_APPEND);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "\r\nghi", 5), ssize_t(5));
+    ::close(fd);
+    // Both ways of reading go past the size the file had when it was opened.
+    QCOMPARE(f->read_at(0, buffer, sizeof buffer), 13);
+    QCOMPARE(f->read_at(10, buffer, sizeof buffer), 3);
+    QCOMPARE(QByteArray(buffer, 3), "ghi"_ba);
+    QCOMPARE(f->read(buffer, sizeof buffer), 13);
+    QCOMPARE(QByteArray(buffer, 13), "abc\r\ndef\r\nghi"_ba);
+    QCOMPARE(f->read(buffer, sizeof buffer), 0);
 }
 
 void TstTextFile::moved_from_file_reads_as_ended()

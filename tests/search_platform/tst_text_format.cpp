@@ -48,6 +48,17 @@ void TstTextFormat::detect_data()
         << QByteArray("x\r\n") + encoded("UTF-8", u"東"_s).left(2) << false << E::Utf8 << qsizetype(0) << L::CrLf;
     QTest::newRow("UTF-8 cut at the file's end is not UTF-8")
         << QByteArray("x\r\n") + encoded("UTF-8", u"東"_s).left(2) << true << E::Cp932 << qsizetype(0) << L::CrLf;
+    // Kana and kanji are three-byte forms: each byte of one checked, wherever it stands.
+    QTest::newRow("UTF-8 prose, then an encoded surrogate, is not UTF-8")
+        << encoded("UTF-8", prose) + "\xed\xa0\x80\n"_ba << true << E::Cp932 << qsizetype(0) << L::Lf;
+    QTest::newRow("UTF-8 prose, then an overlong form, is not UTF-8")
+        << encoded("UTF-8", prose) + "\xe0\x80\xaf\n"_ba << true << E::Cp932 << qsizetype(0) << L::Lf;
+    QTest::newRow("UTF-8 prose, then a kanji missing its last byte, is not UTF-8")
+        << encoded("UTF-8", prose) + "\xe6\x9d" "a\n"_ba << true << E::Cp932 << qsizetype(0) << L::Lf;
+    QTest::newRow("UTF-8 prose, then a lead as a continuation byte, is not UTF-8")
+        << encoded("UTF-8", prose) + "\xe6\xe6\x9d\xb1\n"_ba << true << E::Cp932 << qsizetype(0) << L::Lf;
+    QTest::newRow("UTF-8 prose ending in U+FFFD and U+FFFF is UTF-8")
+        << encoded("UTF-8", prose) + "\xef\xbf\xbd\xef\xbf\xbf\n"_ba << true << E::Utf8 << qsizetype(0) << L::Lf;
     QTest::newRow("UTF-8 mark, CR LF") << "\xef\xbb\xbf" + encoded("UTF-8", u"東\r\n"_s) << true << E::Utf8 << qsizetype(3) << L::CrLf;
     QTest::newRow("UTF-8 mark alone") << "\xef\xbb\xbf"_ba << true << E::Utf8 << qsizetype(3) << L::CrLf;
     QTest::newRow("UTF-16LE mark, LF in units") << "\xff\xfe"_ba + encoded("UTF-16LE", u"上\n"_s) << true
