@@ -1,6 +1,7 @@
 #include "document_file.h"
 
 #include "gzip_reader.h"
+#include "posix_file.h"
 #include "text_cache.h"
 
 #include <cerrno>
@@ -10,35 +11,6 @@
 namespace documents {
 
 namespace file_detail {
-
-// A file mapped for reading; unmapped by the destructor.
-class Mapping {
-public:
-    Mapping(int fd, qint64 size)
-    {
-        if (size <= 0)
-            return;
-        void *p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED)
-            return;
-        ::madvise(p, size_t(size), MADV_SEQUENTIAL);
-        m_data = static_cast<const char *>(p);
-        m_size = size;
-    }
-    ~Mapping()
-    {
-        if (m_data)
-            ::munmap(const_cast<char *>(m_data), size_t(m_size));
-    }
-    Mapping(const Mapping &) = delete;
-    Mapping &operator=(const Mapping &) = delete;
-    bool ok() const { return m_data != nullptr; }
-    QByteArrayView bytes() const { return {m_data, qsizetype(m_size)}; }
-
-private:
-    const char *m_data = nullptr;
-    qint64 m_size = 0;
-};
 
 QByteArray head_of(int fd)
 {
@@ -69,18 +41,9 @@ bool read_into(QByteArrayView bytes, Kind kind, CacheEntryWriter &entry, Documen
         int inflated = -1;
         qint64 size = 0;
         const auto to_memory = [&](QByteArrayView chunk) {
-            const char *p = chunk.data();
-            qsizetype left = chunk.size();
-            while (left > 0) {
-                const ssize_t n = ::write(inflated, p, size_t(left));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    return false;
-                p += n;
-                left -= n;
-                size += n;
-            }
+            if (!write_all(inflated, chunk))
+                return false;
+            size += chunk.size();
             return true;
         };
         const auto decide = [&] {
@@ -117,7 +80,7 @@ bool read_into(QByteArrayView bytes, Kind kind, CacheEntryWriter &entry, Documen
         if (as_text) {
             info.format = Format::Gzip;
         } else {
-            const Mapping mapped(inflated, size);
+            const MappedFile mapped(inflated, size);
             const QByteArrayView inner = mapped.bytes();
             const Kind inner_kind = sniff_kind(inner.first(std::min(inner.size(), sniffed_bytes)));
             if (!mapped.ok()) {
@@ -152,7 +115,7 @@ std::optional<DocumentText> open_document_text(int fd, const QByteArray &path, c
     const FileIdentity identity = FileIdentity::of(path, st);
     if (std::optional<CachedText> cached = find_cached(identity))
         return DocumentText{cached->fd, cached->extracted, cached->info};
-    const file_detail::Mapping mapped(fd, st.st_size);
+    const MappedFile mapped(fd, st.st_size);
     CacheEntryWriter entry(identity);
     DocumentInfo info;
     bool extracted = true;

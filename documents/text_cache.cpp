@@ -1,5 +1,7 @@
 #include "text_cache.h"
 
+#include "posix_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -23,22 +25,6 @@ constexpr const char *meta_magic = "vornilex-text 1";
 // The bytes the cache holds, as last counted: -1 until counted once in this process.
 std::mutex total_mutex;
 qint64 total_bytes = -1;
-
-bool write_all(int fd, QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 QByteArray key_of(const FileIdentity &file)
 {

@@ -3,6 +3,7 @@
 #include "document_kind.h"
 #include "document_reader.h"
 #include "gzip_reader.h"
+#include "posix_file.h"
 #include "text_decoder.h"
 #include "text_format.h"
 
@@ -46,34 +47,6 @@ struct Descriptor {
         if (fd >= 0)
             ::close(fd);
     }
-};
-
-// A file mapped for reading, unmapped by the destructor.
-class Mapping {
-public:
-    Mapping(int fd, qint64 size)
-    {
-        if (size <= 0)
-            return;
-        void *p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED)
-            return;
-        m_data = static_cast<const char *>(p);
-        m_size = size;
-    }
-    ~Mapping()
-    {
-        if (m_data)
-            ::munmap(const_cast<char *>(m_data), size_t(m_size));
-    }
-    Mapping(const Mapping &) = delete;
-    Mapping &operator=(const Mapping &) = delete;
-    bool ok() const { return m_data != nullptr; }
-    QByteArrayView bytes() const { return {m_data, qsizetype(m_size)}; }
-
-private:
-    const char *m_data = nullptr;
-    qint64 m_size = 0;
 };
 
 // Every line break (CR LF, a lone CR, a lone LF) as CR LF: the form a box's text is read
@@ -242,7 +215,7 @@ WholeText read_whole_text(const QString &path, qint64 limit)
         return bytes_text(bytes, limit, false);
     }
 
-    const Mapping mapped(file.fd, st.st_size);
+    const MappedFile mapped(file.fd, st.st_size);
     if (!mapped.ok())
         return {std::nullopt, problem_of_errno(errno), {}};
     return bytes_text(mapped.bytes(), limit, false);
