@@ -459,27 +459,6 @@ PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folde
     return result;
 }
 
-std::optional<Selection> find_phrase(const QString &view_text, const PhraseMatcher &matcher)
-{
-    if (matcher.exact())
-        return find_phrase(view_text, matcher.phrase());
-    if (view_text.isEmpty())
-        return std::nullopt;
-    qsizetype start = 0;
-    while (start < view_text.size()) {
-        qsizetype end = view_text.indexOf(QLatin1String("\r\n"), start);
-        if (end < 0)
-            end = view_text.size();
-        const PhraseMatcher::Found found = matcher.find(QStringView(view_text).sliced(start, end - start));
-        if (found.gave_up)
-            return std::nullopt;
-        if (found.found())
-            return Selection{start + found.begin, found.end - found.begin};
-        start = end + 2;
-    }
-    return std::nullopt;
-}
-
 namespace {
 
 // The first occurrence in the lines of `text` (CR LF after each), each tested without
@@ -589,6 +568,14 @@ std::optional<AroundOccurrence> around_occurrence(const DriveMap &drives, const 
 }
 
 }  // namespace
+
+std::optional<Selection> find_phrase(const QString &view_text, const PhraseMatcher &matcher)
+{
+    if (matcher.exact())
+        return find_phrase(view_text, matcher.phrase());
+    // A view of whole lines: no cut mark to leave out.
+    return find_in_lines(view_text, {}, matcher);
+}
 
 JumpWindow read_jump_window(const DriveMap &drives, const QString &path, qint64 line, const PhraseMatcher *matcher)
 {
