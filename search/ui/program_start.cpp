@@ -2,7 +2,6 @@
 #include "fonts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 
 namespace search {
