@@ -4,7 +4,7 @@
 #include "posix_file.h"
 #include "text_cache.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,16 +15,7 @@ namespace file_detail {
 QByteArray head_of(int fd)
 {
     QByteArray head(sniffed_bytes, Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::pread(fd, head.data() + got, size_t(head.size() - got), got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    head.truncate(got);
+    head.truncate(qsizetype(std::max<qint64>(read_all_at(fd, head.data(), head.size()), 0)));
     return head;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Two small pieces of file work the readers share: a file mapped for reading, and a buffer
-// written whole.
+// Small pieces of file work the readers share: a file mapped for reading, a buffer read
+// whole and a buffer written whole.
 #include <QByteArrayView>
 #include <QtGlobal>
 #include <cerrno>
@@ -38,6 +38,24 @@ private:
     const char *m_data = nullptr;   // the mapping, or null
     qint64 m_size = 0;              // its length in bytes
 };
+
+// Reads up to `size` bytes of `fd` from `offset` into `buffer`, through short reads and
+// interrupted calls: fewer only at the file's end. The count read, or -1 when a read fails.
+inline qint64 read_all_at(int fd, char *buffer, qint64 size, qint64 offset = 0)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, buffer + got, size_t(size - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
 
 // Writes every byte of `bytes` to `fd`, through short writes and interrupted calls. False
 // when a write fails or writes nothing (a full disk).

@@ -151,21 +151,11 @@ std::optional<CachedText> find_cached(const FileIdentity &file)
     if (meta_fd < 0)
         return std::nullopt;
     char buffer[8192];
-    qsizetype got = 0;
-    for (;;) {
-        const ssize_t n = ::read(meta_fd, buffer + got, sizeof buffer - size_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-        if (got == qsizetype(sizeof buffer))
-            break;
-    }
+    const qint64 got = std::max<qint64>(read_all_at(meta_fd, buffer, sizeof buffer), 0);
     // Reading it is a use: its time orders the entries for eviction.
     ::futimens(meta_fd, nullptr);
     ::close(meta_fd);
-    const QList<QByteArray> fields = QByteArray(buffer, got).split('\n');
+    const QList<QByteArray> fields = QByteArray(buffer, qsizetype(got)).split('\n');
     if (fields.size() < 13 || fields[0] != meta_magic || QByteArray::fromPercentEncoding(fields[1]) != file.path)
         return std::nullopt;
     std::vector<qint64> v;

@@ -198,20 +198,12 @@ WholeText read_whole_text(const QString &path, qint64 limit)
         // shorter, where a mapping would fault. One byte more than the limit tells a file
         // that grew past it.
         QByteArray bytes(qsizetype(std::min<qint64>(st.st_size, limit) + 1), Qt::Uninitialized);
-        qsizetype filled = 0;
-        while (filled < bytes.size()) {
-            const ssize_t n = ::pread(file.fd, bytes.data() + filled, size_t(bytes.size() - filled), off_t(filled));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return {std::nullopt, problem_of_errno(errno), {}};
-            if (n == 0)
-                break;
-            filled += n;
-        }
+        const qint64 filled = read_all_at(file.fd, bytes.data(), bytes.size());
+        if (filled < 0)
+            return {std::nullopt, problem_of_errno(errno), {}};
         if (filled > limit)
             return {std::nullopt, too_large(limit), {}};
-        bytes.truncate(filled);
+        bytes.truncate(qsizetype(filled));
         return bytes_text(bytes, limit, false);
     }
 

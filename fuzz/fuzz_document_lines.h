@@ -3,6 +3,7 @@
 // without error, an LF after every line, no CR and no NUL inside a line, and never more
 // than the writer's limit.
 #include "fuzz_input.h"
+#include "document_reader.h"
 #include "line_writer.h"
 
 #include <QStringDecoder>
@@ -26,6 +27,23 @@ inline void check_lines(const QByteArray &text, qint64 limit)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     (void)utf8.decode(text);
     check(!utf8.hasError(), "the text is valid UTF-8");
+}
+
+// A whole-document reader on `data`: its lines are well formed and within a 1 MiB limit,
+// and an encrypted document gives none.
+template <typename Read>
+void check_document(const uint8_t *data, size_t size, Read read)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QByteArray text;
+    documents::DocumentInfo info;
+    {
+        documents::LineWriter out = writer_into(text, 1 << 20);
+        info = read(bytes, out);
+    }
+    check_lines(text, 1 << 20);
+    if (info.status == documents::ReadStatus::Encrypted)
+        check(text.isEmpty(), "an encrypted document gives no lines");
 }
 
 }  // namespace fuzz

@@ -5,15 +5,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QByteArray text;
-    documents::DocumentInfo info;
-    {
-        documents::LineWriter out = fuzz::writer_into(text, 1 << 20);
-        info = documents::read_zip(bytes, out);
-    }
-    fuzz::check_lines(text, 1 << 20);
-    if (info.status == documents::ReadStatus::Encrypted)
-        fuzz::check(text.isEmpty(), "an encrypted document gives no lines");
+    fuzz::check_document(data, size, documents::read_zip);
     return 0;
 }
