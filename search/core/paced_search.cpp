@@ -5,20 +5,6 @@
 
 namespace search {
 
-void pause_between_reads(TextFile &file, PacedSearchResult &result, const KeepGoing &keep_going)
-{
-    // A file that fits in one read is searched whole: the run pauses before it, and a
-    // pause inside it too would only let events run twice for nothing. Only a long file
-    // pauses inside.
-    file.set_before_read([&file, &result, keep_going] {
-        if (file.bytes_read() < default_read_buffer)
-            return true;
-        if (!result.stopped && !keep_going())
-            result.stopped = true;
-        return !result.stopped;
-    });
-}
-
 PacedSearchResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
                                     const QString &phrase, const LineSink &on_hit,
                                     const KeepGoing &keep_going)

@@ -13,11 +13,6 @@ struct PacedSearchResult {
     bool stopped = false;    // keep_going answered false: the file was not read to its end
 };
 
-// Makes `file` ask `keep_going` before each read after its first buffer and mark
-// `result` stopped when told so; after that the file reads as ended. The searches follow
-// the same rule themselves when their SearchTuning carries a keep_going.
-void pause_between_reads(TextFile &file, PacedSearchResult &result, const KeepGoing &keep_going);
-
 // search_file, asking `keep_going` before each read after the file's first buffer (a file
 // that one read takes whole is searched without a question), through SearchTuning. After a stop `on_hit` is not called
 // again, so a sink that belongs to a window that went away meanwhile is never touched.

@@ -5,17 +5,13 @@
 #include "file_path.h"
 #include "file_status.h"
 #include "folded_search.h"
-#include "folder_listing.h"
 #include "folder_run.h"
 #include "hit_entry.h"
 #include "hit_list_model.h"
 #include "list_controls.h"
-#include "format_tip.h"
 #include "page_view.h"
 #include "program_icon.h"
 #include "remembered_options.h"
-#include "run_status.h"
-#include "search.h"
 #include "text_file.h"
 #include "window_frame.h"
 #include "window_rules.h"
@@ -24,10 +20,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -38,10 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTextCursor>
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace search {

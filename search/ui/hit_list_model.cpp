@@ -13,7 +13,7 @@ HitListModel::HitListModel(QObject *parent) : QAbstractListModel(parent) {}
 void HitListModel::append(const QString &folder, const QString &name, qint64 line)
 {
     if (m_runs.empty() || m_runs.back().name != name || m_runs.back().folder != folder)
-        m_runs.push_back({count(), name, shown_name(name), folder});
+        m_runs.push_back({count(), name, folder});
     m_lines.push_back(line);
     if (!m_commit_queued) {
         m_commit_queued = true;
@@ -51,7 +51,7 @@ QString HitListModel::text_at(qsizetype row) const
 QString HitListModel::shown_text_at(qsizetype row) const
 {
     const Run *run = run_of(row);
-    return run ? make_hit_entry(run->shown, m_lines[size_t(row)]) : QString();
+    return run ? make_hit_entry(shown_name(run->name), m_lines[size_t(row)]) : QString();
 }
 
 QString HitListModel::folder_at(qsizetype row) const

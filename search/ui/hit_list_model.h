@@ -54,7 +54,6 @@ private:
     struct Run {
         qsizetype first;   // row of the run's first entry
         QString name;      // the file name of every entry of the run, held
-        QString shown;     // the same name shown
         QString folder;    // the folder the name is joined to
     };
     const Run *run_of(qsizetype row) const;   // null for a row that does not exist
