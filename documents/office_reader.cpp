@@ -501,6 +501,10 @@ DocumentInfo read_zip(QByteArrayView bytes, LineWriter &out)
     out.finish();
     info.format = format.value_or(Format::Unknown);
     info.status = format ? r.status : ReadStatus::Complete;
+    // A locked part beside parts that read (an encrypted manifest over plain content, say)
+    // is no locked document: its text is there in part, which is damage.
+    if (info.status == ReadStatus::Encrypted && out.written() > 0)
+        info.status = ReadStatus::Damaged;
     if (out.truncated())
         info.status = ReadStatus::Truncated;
     return info;

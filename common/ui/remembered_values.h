@@ -42,6 +42,11 @@ public:
     QString choice(const QString &key, const QStringList &names, const QString &fallback) const;
     void set_choice(const QString &key, const QString &name) const;
 
+    // Free text the user typed (a line of file-name patterns, say); anything that is no
+    // plain text gives "".
+    QString text(const QString &key) const { return stored_text(key); }
+    void set_text(const QString &key, const QString &value) const { set_choice(key, value); }
+
     // The same for a table of values and their names.
     template <typename T, std::size_t N>
     T choice(const QString &key, const Named<T> (&items)[N], T fallback) const

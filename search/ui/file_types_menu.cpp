@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStatusBar>
 #include <array>
 
@@ -48,12 +47,6 @@ const std::array<TypeItem, 4> type_items{{
     {"mnupatterns", u"指定…", "patterns"},
 }};
 
-QSettings settings_file()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vornilex"),
-                     QStringLiteral("vornilex"));
-}
-
 PatternQuestion &question()
 {
     static PatternQuestion ask = [](QWidget *parent, const QString &current) -> std::optional<QString> {
@@ -76,7 +69,7 @@ std::optional<QString> pattern_of(const QString &setting)
     if (setting == u"all")
         return QStringLiteral("*");
     if (setting == u"patterns") {
-        const QString typed = normalized_patterns(settings_file().value(patterns_key).toString());
+        const QString typed = normalized_patterns(remembered_options().text(patterns_key));
         if (typed.isEmpty())
             return std::nullopt;
         return typed;
@@ -161,8 +154,7 @@ FileTypesMenu build_file_types_menu(WindowFrame &frame, QWidget *owner, std::fun
             built.menu->addSeparator();
         QObject::connect(action, &QAction::triggered, owner, [setting, owner, label, built, chosen_now] {
             if (setting == u"patterns") {
-                QSettings settings = settings_file();
-                const QString current = settings.value(patterns_key).toString();
+                const QString current = remembered_options().text(patterns_key);
                 const std::optional<QString> typed = question()(owner, current);
                 const QString patterns = typed ? normalized_patterns(*typed) : QString();
                 // Cancelled, or an empty line: nothing changes, the last choice stays checked.
@@ -174,7 +166,7 @@ FileTypesMenu build_file_types_menu(WindowFrame &frame, QWidget *owner, std::fun
                                 a->setChecked(a->objectName() == QLatin1String(i.object_name));
                     return;
                 }
-                settings.setValue(patterns_key, patterns);
+                remembered_options().set_text(patterns_key, patterns);
             }
             remembered_options().set_choice(types_key, setting);
             apply(setting);
