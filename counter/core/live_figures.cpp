@@ -205,12 +205,19 @@ LineFigures line_figures(QStringView line)
     f.utf8_bytes = utf8;
     f.non_blanks = n - blanks;
     const bool units_are_clusters = (all & UnitTable::alone) != 0;
-    f.clusters = units_are_clusters ? n : count_clusters(line);
-    f.rows = std::max<qint64>(1, ceil_div(f.clusters, manuscript_columns));
     // Without a unit the line rules look at, the rules change nothing.
-    f.ruled_rows = (any & UnitTable::line_rule)
-        ? detail::paragraph_rows(line, true, units_are_clusters)
-        : f.rows;
+    const bool ruled = (any & UnitTable::line_rule) != 0;
+    if (ruled) {
+        // The clusters the rules lay out are the ones counted: found once.
+        const detail::ParagraphCount count = detail::count_paragraph(line, true, units_are_clusters);
+        f.clusters = count.clusters;
+        f.ruled_rows = count.rows;
+    } else {
+        f.clusters = units_are_clusters ? n : count_clusters(line);
+    }
+    f.rows = std::max<qint64>(1, ceil_div(f.clusters, manuscript_columns));
+    if (!ruled)
+        f.ruled_rows = f.rows;
     return f;
 }
 

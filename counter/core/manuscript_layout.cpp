@@ -225,20 +225,21 @@ namespace detail {
 
 bool rules_look_at(char16_t unit) { return KindTable::get()[unit] != Kind::Plain; }
 
-qint64 paragraph_rows(QStringView paragraph, bool line_rules, bool units_are_clusters)
+ParagraphCount count_paragraph(QStringView paragraph, bool line_rules, bool units_are_clusters)
 {
     if (paragraph.isEmpty())
-        return 1;
+        return {};
     if (units_are_clusters)
-        return place(UnitClusters(paragraph), line_rules, NoSink());
-    return place(FoundClusters(paragraph), line_rules, NoSink());
+        return {paragraph.size(), place(UnitClusters(paragraph), line_rules, NoSink())};
+    const FoundClusters clusters(paragraph);
+    return {clusters.size(), place(clusters, line_rules, NoSink())};
 }
 
 }  // namespace detail
 
 qint64 paragraph_rows(QStringView paragraph, bool line_rules)
 {
-    return detail::paragraph_rows(paragraph, line_rules, all_stand_alone(paragraph));
+    return detail::count_paragraph(paragraph, line_rules, all_stand_alone(paragraph)).rows;
 }
 
 qint64 lay_out_paragraph(QStringView paragraph, qsizetype offset, qint64 first_row,

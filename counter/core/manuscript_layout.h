@@ -82,9 +82,14 @@ namespace detail {
 // with the rules as without.
 bool rules_look_at(char16_t unit);
 
-// paragraph_rows, told by a caller that has looked already whether every unit of the
-// paragraph stands alone as a cluster.
-qint64 paragraph_rows(QStringView paragraph, bool line_rules, bool units_are_clusters);
+// A paragraph's clusters and the rows they take, told by a caller that has looked
+// already whether every unit of the paragraph stands alone as a cluster: where not, one
+// pass of the full rules finds the clusters for both.
+struct ParagraphCount {
+    qint64 clusters = 0;
+    qint64 rows = 1;
+};
+ParagraphCount count_paragraph(QStringView paragraph, bool line_rules, bool units_are_clusters);
 
 }  // namespace detail
 

@@ -99,8 +99,6 @@ qint64 DocumentPages::rows_of(const QTextBlock &block) const
 
 qint64 DocumentPages::page_count() const { return extent(-1).pages; }
 
-qint64 DocumentPages::page_of(int position) const { return extent(position).page_of_position; }
-
 DocumentPages::Extent DocumentPages::extent(int position) const
 {
     Extent found;

@@ -44,10 +44,8 @@ public:
                   const ParagraphRows *kept = nullptr);
 
     qint64 page_count() const;
-    // The page that holds the cluster at the document's `position` (its last page if it
-    // holds none).
-    qint64 page_of(int position) const;
-    // Both in one walk over the paragraphs: the pages, and the page of `position`.
+    // In one walk over the paragraphs: the pages, and the page that holds the cluster at
+    // the document's `position` (its last page if it holds none).
     struct Extent {
         qint64 pages = 0;
         qint64 page_of_position = 0;
