@@ -12,12 +12,9 @@ cd "$ROOT"
 ensure_packages "${BUILD_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
 TESTS=(tst_folder_run tst_search tst_folded_search tst_paced_search tst_folder_walk tst_text_formats tst_hostile_core)
 DIR="$ROOT/build-tsan"
-if [ ! -f "$DIR/build.ninja" ]; then
-    launcher=()
-    command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    cmake -S "$ROOT" -B "$DIR" -G Ninja -DPROJECT_THREAD_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++-14 \
-        "${launcher[@]}" >&2
-fi
+launcher=()
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+configure "$DIR" -DPROJECT_THREAD_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}"
 cmake --build "$DIR" --target "${TESTS[@]}" >&2
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/scripts/tsan.supp"
 regex=$(IFS='|'; echo "^(${TESTS[*]})\$")
