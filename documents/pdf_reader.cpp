@@ -1,7 +1,5 @@
 #include "pdf_reader.h"
 
-// Poppler's library is built with its word list; the header's layout follows the flag.
-#define TEXTOUT_WORD_LIST 1
 #include <Error.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
