@@ -288,9 +288,9 @@ void ReadBuffer::refill(qsizetype consumed)
         const qint64 n = m_file.read(m_bytes.get() + m_size, capacity() - m_size);
         if (n < 0)
             m_failed = true;
-        if (n <= 0)
+        if (n <= 0 || m_file.reached_end())
             m_at_end = true;
-        else
+        if (n > 0)
             m_size += qsizetype(n);
         if (m_mark > 0 && (m_size >= m_mark || m_at_end)) {
             // The byte order mark is no part of the first line.

@@ -3,6 +3,7 @@
 #include "file_path.h"
 #include "folder_listing.h"
 #include "folder_walk.h"
+#include "host_name.h"
 #include "line_reader.h"
 #include "text_file.h"
 
@@ -26,24 +27,27 @@ public:
     {
         if (m_listed < m_names.size()) {
             const QString &name = m_names.at(m_listed++);
-            return RunItem{false, {}, m_folder, name, name, m_folder};
+            return RunItem{false, {}, m_folder, name, name, m_folder, {}, false};
         }
         if (!m_walk_key)
             return std::nullopt;
         if (!m_walk)
-            m_walk.emplace(m_drives, m_walk_key->first);
+            m_walk.emplace(m_drives, m_walk_key->first, m_walk_key->second);
         if (m_file < m_files.size()) {
-            const QString &name = m_files.at(m_file++);
-            return RunItem{false, {}, m_below, name, m_relative + u'\\' + name, m_walk_key->first};
+            const WalkFile &file = m_files[m_file++];
+            return RunItem{false, {}, m_below, file.name, m_relative + u'\\' + file.name, m_walk_key->first,
+                           m_open, file.plain};
         }
         const std::optional<QString> relative = m_walk->next();
         if (!relative)
             return std::nullopt;
         m_relative = *relative;
         m_below = m_walk->folder_path(m_relative);
-        m_files = list_files(m_drives, m_below, m_walk_key->second);
+        // The folder's files as the walk listed them when it entered it, in the same reading.
+        m_files = m_walk->files();
+        m_open = m_walk->folder();
         m_file = 0;
-        return RunItem{true, m_relative, m_below, {}, {}, {}};
+        return RunItem{true, m_relative, m_below, {}, {}, {}, {}, false};
     }
 
 private:
@@ -55,8 +59,9 @@ private:
     std::optional<FolderWalk> m_walk;
     QString m_relative;   // the folder of the walk whose files are given
     QString m_below;      // that folder, drive-letter model
-    QStringList m_files;
-    qsizetype m_file = 0;
+    std::vector<WalkFile> m_files;
+    std::shared_ptr<const OpenFolder> m_open;
+    size_t m_file = 0;
 };
 
 // Asks the kernel to read a file ahead, so that a cold disk has several files in flight.
@@ -308,6 +313,9 @@ void SearchAhead::redo_front()
         m_held -= qsizetype(job->events.events.size());
         auto fresh = std::make_shared<Job>();
         fresh->item = job->item;
+        // Searched again by its path: what the window reads now, wherever the folder
+        // held open has gone.
+        fresh->item.open_folder.reset();
         fresh->key = job->key;
         job = std::move(fresh);
     }
@@ -440,7 +448,12 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
     if (matcher) {
         struct stat looked {};
         int look_error = 0;
-        file = TextFile::open(m_drives, path, looked, look_error);
+        // A file of the walk is opened by its name in the folder the walk holds open.
+        if (job->item.open_folder)
+            file = TextFile::open_in(job->item.open_folder->fd(), name_to_host(job->item.name), job->item.plain,
+                                     m_drives, path, looked, look_error);
+        else
+            file = TextFile::open(m_drives, path, looked, look_error);
         stamp = stamp_from(looked, look_error);
     } else {
         stamp = stamp_of(m_drives, path);

@@ -17,6 +17,7 @@
 // Everything here is asked on one thread (the window's); the workers and the source's
 // thread touch no widget and nothing of the caller's.
 #include "drive_map.h"
+#include "folder_walk.h"
 #include "folded_search.h"
 #include "text_format.h"
 
@@ -53,6 +54,10 @@ struct RunItem {
     QString name;               // its name in that folder
     QString shown;              // the name its entries show
     QString entry_folder;       // the folder its entries join `shown` to
+    // A file of the walk: its folder as the walk held it open (none when it holds none),
+    // and whether the folder listed it as a regular file itself.
+    std::shared_ptr<const OpenFolder> open_folder;
+    bool plain = false;
 };
 
 // Gives a run's items in order; asked on the source's own thread.
