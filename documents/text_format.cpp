@@ -116,6 +116,9 @@ std::optional<Encoding> utf16_by_zero_bytes(QByteArrayView head, bool whole)
         head = head.first(judged_bytes);
         whole = false;
     }
+    // Most files hold no zero byte at all: nothing to count.
+    if (!std::memchr(head.data(), 0, size_t(head.size())))
+        return std::nullopt;
     const auto *b = reinterpret_cast<const unsigned char *>(head.data());
     const qsizetype n = head.size();
     qsizetype little = 0, big = 0;

@@ -270,6 +270,13 @@ qint64 TextFile::read_at(qint64 offset, char *buffer, qint64 size) const
     return total;
 }
 
+std::optional<QByteArrayView> TextFile::whole_start() const
+{
+    if (!m_head || m_head_given != 0 || m_binary || !m_head_whole)
+        return std::nullopt;
+    return QByteArrayView(m_head.get(), qsizetype(m_head_size));
+}
+
 qint64 TextFile::start_at(qint64 offset, char *buffer, qint64 size) const
 {
     // The head as it was read when the file opened, before the sequential reading took it.
@@ -287,6 +294,11 @@ TextFormat read_format(const TextFile &file)
     // A document's lines were decoded once, when they were read from it.
     if (file.extracted_text())
         return TextFormat{Encoding::Utf8, 0, LineEndRule::Lf};
+    // A small file held whole: what detection reads first is all of it, and decides.
+    if (const std::optional<QByteArrayView> whole = file.whole_start(); whole && whole->size() < 2 * judged_bytes) {
+        const std::optional<Encoding> chosen = chosen_encoding();
+        return chosen ? documents::format_with_encoding(*whole, true, *chosen) : detect_format(*whole, true);
+    }
     // The detection window is read apart from the sequential reading: the first read of
     // a search or a view then stays as it was, and only this window is read twice.
     return file_format([&file](qint64 offset, char *buffer, qint64 size) { return file.start_at(offset, buffer, size); },

@@ -53,6 +53,8 @@ public:
     // read_at for detection: the file's start as it was when it opened, where that is
     // held (its whole, for a small file), and read_at otherwise.
     qint64 start_at(qint64 offset, char *buffer, qint64 size) const;
+    // The whole file as it was when it opened, when it is held so and not read yet.
+    std::optional<QByteArrayView> whole_start() const;
 
     // Asked before each read. When it answers false the reader has been told to stop:
     // the file reads as ended from then on (not as failed), and it is not asked again.
