@@ -371,6 +371,7 @@ void SearchAhead::list()
         const bool nothing_ahead = m_jobs.empty();
         lock.unlock();
         std::vector<RunItem> items;
+        items.reserve(batch);
         bool ended = false;
         // The first item of an empty queue goes at once: the window may be waiting for it.
         for (int i = 0; i < (nothing_ahead ? 1 : batch); ++i) {

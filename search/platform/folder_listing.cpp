@@ -143,10 +143,17 @@ QList<ListedName> listed_files(const DriveMap &drives, const QString &path, cons
 
 bool matches_pattern(const QString &name, const QString &pattern)
 {
-    for (const QStringView one : QStringView(pattern).split(u';'))
-        if (glob_match(name, one))
+    const QStringView all(pattern);
+    for (qsizetype at = 0;;) {
+        qsizetype end = all.indexOf(u';', at);
+        if (end < 0)
+            end = all.size();
+        if (glob_match(name, all.sliced(at, end - at)))
             return true;
-    return false;
+        if (end == all.size())
+            return false;
+        at = end + 1;
+    }
 }
 
 }  // namespace search
