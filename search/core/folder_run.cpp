@@ -222,8 +222,14 @@ void FolderRun::replay(const QString &folder, const QString &name, const QString
     // still lets the window take input, Esc included, soon enough to stop within a tenth
     // of a second; a search that keeps up never adds a pause of its own.
     auto wait = first_wait;
+    // While a worker searches the front file, the window searches small files further on
+    // rather than wait for it (the exact search only, which is never long on one buffer).
+    const bool help = m_matcher.exact();
     while (!stopped) {
-        if (!m_ahead->take(taken, wait)) {
+        bool given = m_ahead->take(taken, std::chrono::milliseconds(0));
+        while (!given && help && m_ahead->front_begun() && m_ahead->help())
+            given = m_ahead->take(taken, std::chrono::milliseconds(0));
+        if (!given && !m_ahead->take(taken, wait)) {
             // Only a search under way pauses so: a worker not yet given the processor
             // is waited for.
             if (!m_ahead->front_begun())

@@ -7,6 +7,7 @@
 #include "line_reader.h"
 #include "text_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -243,9 +244,9 @@ void SearchAhead::stop()
 std::optional<RunItem> SearchAhead::front()
 {
     std::unique_lock lock(m_mutex);
-    m_window_waits = true;
+    m_window_waits_item = true;
     m_to_window.wait(lock, [this] { return !m_jobs.empty() || m_source_done || m_shutdown; });
-    m_window_waits = false;
+    m_window_waits_item = false;
     if (m_jobs.empty())
         return std::nullopt;
     return m_jobs.front()->item;
@@ -254,13 +255,17 @@ std::optional<RunItem> SearchAhead::front()
 bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
 {
     std::unique_lock lock(m_mutex);
-    m_window_waits = true;
-    const bool ready = m_to_window.wait_for(lock, wait, [this] {
+    const auto ready_now = [this] {
         if (m_jobs.empty())
             return m_shutdown || m_source_done;
         return m_shutdown || !m_jobs.front()->events.events.empty() || m_jobs.front()->events.done;
-    });
-    m_window_waits = false;
+    };
+    bool ready = ready_now();
+    if (!ready && wait.count() > 0) {
+        m_window_waits = true;
+        ready = m_to_window.wait_for(lock, wait, ready_now);
+        m_window_waits = false;
+    }
     if (!ready)
         return false;
     if (m_jobs.empty()) {
@@ -352,6 +357,13 @@ void SearchAhead::pop()
         m_to_source.notify_one();
 }
 
+bool SearchAhead::window_waits_for(const std::shared_ptr<Job> &job) const
+{
+    // The window waits for the front file only: a file further on that ends or pauses
+    // has nothing for it yet, and waking it would only send it back to sleep.
+    return m_window_waits && !m_jobs.empty() && m_jobs.front() == job;
+}
+
 void SearchAhead::list()
 {
     // Items are listed a few at a time, each few handed over at once: one wake-up of the
@@ -399,7 +411,7 @@ void SearchAhead::list()
         }
         if (m_idle_workers > 0 && in_reach)
             m_to_workers.notify_all();
-        if (m_window_waits)
+        if (m_window_waits_item)
             m_to_window.notify_all();
     }
 }
@@ -429,12 +441,33 @@ void SearchAhead::work()
         job->claimed = true;
         const SearchKey key = job->key;
         lock.unlock();
-        search(job, key);
+        search(job, key, false);
         lock.lock();
     }
 }
 
-void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
+bool SearchAhead::help()
+{
+    std::shared_ptr<Job> job;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_shutdown)
+            return false;
+        const qsizetype reach = std::min<qsizetype>(qsizetype(m_jobs.size()), files_ahead);
+        for (qsizetype i = 0; i < reach && !job; ++i) {
+            const std::shared_ptr<Job> &candidate = m_jobs[size_t(i)];
+            if (!candidate->claimed && !candidate->item.folder_mark)
+                job = candidate;
+        }
+        if (!job)
+            return false;
+        job->claimed = true;
+    }
+    search(job, job->key, true);
+    return true;
+}
+
+void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, bool helping)
 {
     // One matcher per thread, made again only when the phrase or options change.
     thread_local std::optional<PhraseMatcher> matcher;
@@ -466,6 +499,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
 
     std::vector<qint64> found;   // hits not handed over yet
     bool stopped = false;
+    bool given_back = false;     // helping, the file took more than one buffer
     // With the lock held: the hits found so far, and a pause after them.
     const auto hand_over_locked = [&](bool pause) {
         if (job->cancelled)
@@ -484,7 +518,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
     const auto hand_over = [&](bool pause) {
         std::unique_lock lock(m_mutex);
         hand_over_locked(pause);
-        const bool wake = m_window_waits;
+        const bool wake = window_waits_for(job);
         lock.unlock();
         if (wake)
             m_to_window.notify_all();
@@ -514,6 +548,12 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
         file->set_before_read([&] {
             if (file->bytes_read() < default_read_buffer)
                 return true;
+            // The window helps with a file of one buffer only: a longer one is left to the
+            // workers, which pause in it as the window's search would.
+            if (helping) {
+                given_back = true;
+                return false;
+            }
             hand_over(true);
             if (!wait_for_room())
                 stopped = true;
@@ -542,12 +582,26 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
     }
     file.reset();
     std::unique_lock lock(m_mutex);
+    if (given_back) {
+        // Searched afresh by a worker, from its start.
+        if (!job->cancelled) {
+            job->cancelled = true;
+            m_held -= qsizetype(job->events.events.size());
+            auto fresh = std::make_shared<Job>();
+            fresh->item = job->item;
+            fresh->key = job->key;
+            std::replace(m_jobs.begin(), m_jobs.end(), job, fresh);
+        }
+        lock.unlock();
+        m_to_workers.notify_all();
+        return;
+    }
     hand_over_locked(false);
     if (!job->cancelled) {
         job->events.done = true;
         job->events.result = result;
     }
-    const bool wake = m_window_waits;
+    const bool wake = window_waits_for(job);
     lock.unlock();
     if (wake)
         m_to_window.notify_all();

@@ -120,8 +120,14 @@ public:
     // The front item, waiting for the source to give one; nothing when it has no more.
     std::optional<RunItem> front();
     // Adds to `taken` what the front file's search gave since the last take, waiting until
-    // it gave something or ended, or `wait` has passed (false). The front item must be a file.
+    // it gave something or ended, or `wait` has passed (false; a zero wait does not wait).
+    // The front item must be a file.
     bool take(FileEvents &taken, std::chrono::milliseconds wait);
+    // Searches one file ahead that no worker has taken, here, on the window's thread, when
+    // it takes one buffer (a longer one is left to the workers): the window's time while
+    // a worker searches the front file. False when there was none to take. Only for a
+    // search that never runs long on one buffer (the exact one).
+    bool help();
     // Whether a worker is reading the front file (not only about to).
     bool front_begun() const;
     // Takes the front file to be searched by the caller, when no worker has begun it.
@@ -139,7 +145,9 @@ private:
     void work();
     void list();
     void drop_jobs();   // with the lock held
-    void search(const std::shared_ptr<Job> &job, const SearchKey &key);
+    bool window_waits_for(const std::shared_ptr<Job> &job) const;   // with the lock held
+    // `helping`: on the window's thread, which gives a file of more than one buffer back.
+    void search(const std::shared_ptr<Job> &job, const SearchKey &key, bool helping);
 
     DriveMap m_drives;
     mutable std::mutex m_mutex;
@@ -160,7 +168,8 @@ private:
     int m_reach_moved = 0;      // files that came into the workers' reach since they were last woken
     int m_full_workers = 0;     // for room, with events held
     bool m_lister_waits = false;
-    bool m_window_waits = false;
+    bool m_window_waits = false;        // for the front file's events
+    bool m_window_waits_item = false;   // for an item from the source
     int m_ended = 0;                        // threads that have ended
     std::condition_variable m_to_finish;    // a thread has ended
     std::vector<std::thread> m_workers;
