@@ -16,6 +16,24 @@ namespace search {
 
 namespace {
 constexpr off_t sequential_from = 128 * 1024;   // the kernel's usual read-ahead window
+
+// A head buffer (detection_window bytes) that the last file closed on this thread left: a
+// thread that reads many files one after another allocates it once.
+thread_local std::unique_ptr<char[]> spare_head;
+
+std::unique_ptr<char[]> take_head()
+{
+    if (spare_head)
+        return std::move(spare_head);
+    return std::make_unique_for_overwrite<char[]>(size_t(detection_window));
+}
+
+void give_back(std::unique_ptr<char[]> &head)
+{
+    if (head && !spare_head)
+        spare_head = std::move(head);
+    head.reset();
+}
 }
 
 std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &path)
@@ -101,7 +119,7 @@ bool TextFile::finish_open(const struct stat &st, const std::function<std::optio
     // The head: the whole of a small file in one read (one byte more than its size asks
     // to find its end), the detection window of a larger one.
     const qint64 want = std::clamp<qint64>(m_size + 1, documents::sniffed_bytes, detection_window);
-    m_head.reset(new char[size_t(want)]);
+    m_head = take_head();
     qint64 got = 0;
     while (got < want) {
         const qint64 n = read_fd(m_head.get() + got, want - got);
@@ -130,7 +148,7 @@ bool TextFile::finish_open(const struct stat &st, const std::function<std::optio
             m_size = -1;
             m_document = text->info;
             m_extracted = text->extracted;
-            m_head.reset();
+            give_back(m_head);
             m_head_size = 0;
             m_head_whole = false;
             return true;
@@ -184,6 +202,7 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        give_back(m_head);
         m_head = std::move(other.m_head);
         m_head_size = std::exchange(other.m_head_size, 0);
         m_head_given = std::exchange(other.m_head_given, 0);
@@ -207,6 +226,7 @@ void TextFile::set_before_read(std::function<bool()> before_read)
 
 TextFile::~TextFile()
 {
+    give_back(m_head);
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -229,7 +249,7 @@ qint64 TextFile::read(char *buffer, qint64 size)
         std::memcpy(buffer, m_head.get() + m_head_given, size_t(given));
         m_head_given += given;
         if (m_head_given == m_head_size)
-            m_head.reset();
+            give_back(m_head);
     }
     if (given < size) {
         const qint64 n = read_fd(buffer + given, size - given);
