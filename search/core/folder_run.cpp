@@ -121,7 +121,7 @@ void FolderRun::restart_ahead(const QString &folder, const QString &name)
 }
 
 FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &name, const QString &shown,
-                                          const QString &entry_folder, qsizetype position)
+                                          const QString &entry_folder, qsizetype position, bool plain)
 {
     Searched searched;
     // A stop that came in the pause before this file: the file is not begun.
@@ -167,7 +167,8 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
             [&] {
                 paused = true;
                 return keep_going();
-            });
+            },
+            plain);
         static_cast<FileSearchResult &>(result) = here.file;
         result.gave_up = here.gave_up;
         result.too_long_line = here.too_long_line;
@@ -331,7 +332,7 @@ RunOutcome FolderRun::run_walk()
                 return RunOutcome::Gone;
             if (m_state.stopped())
                 break;
-            if (search_one(file->folder, file->name, file->shown, file->entry_folder, -1).gone)
+            if (search_one(file->folder, file->name, file->shown, file->entry_folder, -1, file->plain).gone)
                 return RunOutcome::Gone;
         }
     }

@@ -137,9 +137,9 @@ private:
         bool stopped = false;   // the search was stopped inside the file
     };
     // Reads the phrase and options, then searches `name` of `folder`, its entries named
-    // `shown` and joined to `entry_folder`.
+    // `shown` and joined to `entry_folder`. `plain`: the walk listed it as a regular file.
     Searched search_one(const QString &folder, const QString &name, const QString &shown,
-                        const QString &entry_folder, qsizetype position);
+                        const QString &entry_folder, qsizetype position, bool plain = false);
     // Replays what a worker's search of the front file gave.
     void replay(const QString &folder, const QString &name, const QString &shown, const QString &entry_folder,
                 qsizetype position, const std::function<bool()> &keep_going, FoldedFileResult &result,

@@ -43,6 +43,16 @@ std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &pa
     return open(drives, path, looked, error);
 }
 
+std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &path, bool plain)
+{
+    const std::optional<QByteArray> host = drives.to_host(path);
+    if (!host)
+        return std::nullopt;
+    struct stat looked;
+    int error = 0;
+    return open_in(AT_FDCWD, *host, plain, drives, path, looked, error);
+}
+
 std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &path, struct stat &looked, int &error)
 {
     error = 0;

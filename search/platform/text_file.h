@@ -21,6 +21,9 @@ public:
     // Opens `path` (drive-letter model). Never blocks: a FIFO, socket, device or folder
     // is a file that cannot be opened. Gives nothing on any failure.
     static std::optional<TextFile> open(const DriveMap &drives, const QString &path);
+    // The same for a path whose folder listed its name as a regular file, no link (`plain`,
+    // see open_in).
+    static std::optional<TextFile> open(const DriveMap &drives, const QString &path, bool plain);
     // The same, and what the path named when it was looked at, before it was opened:
     // `looked` as stat() gave it, or `error` its errno (ENOENT for a path with no host
     // name); `error` is 0 when `looked` holds.
