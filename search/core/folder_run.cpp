@@ -1,6 +1,7 @@
 #include "folder_run.h"
 
 #include "file_path.h"
+#include "host_name.h"
 
 #include <QThread>
 
@@ -243,7 +244,9 @@ void FolderRun::replay(const QString &folder, const QString &name, const QString
         // The file searched ahead is the file as it is now, read in the encoding chosen now.
         if (!checked) {
             checked = true;
-            if (taken.stale || taken.stamp != stamp_of(m_drives, join_path(folder, name))) {
+            const FileStamp now = m_entered ? stamp_in(m_entered->fd(), name_to_host(name))
+                                            : stamp_of(m_drives, join_path(folder, name));
+            if (taken.stale || taken.stamp != now) {
                 m_ahead->redo_front();
                 taken = {};
                 continue;
@@ -318,12 +321,18 @@ RunOutcome FolderRun::run_walk()
             break;
         m_ahead->pop();
         // A folder gone since it was listed is passed over, as the walk passes it over.
-        if (!stamp_of(m_drives, entered->folder).is_folder()) {
+        const FileStamp folder = stamp_of(m_drives, entered->folder);
+        m_entered.reset();
+        if (!folder.is_folder()) {
             for (std::optional<RunItem> file = m_ahead->front(); file && !file->folder_mark; file = m_ahead->front())
                 m_ahead->pop();
             continue;
         }
         m_state.figures.folder = entered->relative;
+        if (const std::optional<RunItem> first = m_ahead->front();
+            first && !first->folder_mark && first->open_folder
+            && first->open_folder->is(dev_t(folder.device), ino_t(folder.inode)))
+            m_entered = first->open_folder;
         for (;;) {
             const std::optional<RunItem> file = m_ahead->front();
             if (!file || file->folder_mark)
@@ -336,6 +345,7 @@ RunOutcome FolderRun::run_walk()
                 return RunOutcome::Gone;
         }
     }
+    m_entered.reset();
     if (!m_state.stopped() && m_hits == 0 && m_visited > 0)
         return RunOutcome::NothingFound;
     return m_state.stopped() ? RunOutcome::Stopped : RunOutcome::Finished;

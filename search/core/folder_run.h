@@ -167,6 +167,9 @@ private:
     qsizetype m_positions = 0;  // the positions to visit, counted at the start
     bool m_begun = false;       // the file at m_position is being searched
     std::shared_ptr<SearchAhead> m_ahead;
+    // The folder of the walk the run is in, held open by the walk, when its path named that
+    // very folder as the run entered it: its files are looked at by their names in it.
+    std::shared_ptr<const OpenFolder> m_entered;
 };
 
 }  // namespace search

@@ -35,14 +35,14 @@ int held_folders_limit()
 
 }  // namespace
 
-std::shared_ptr<const OpenFolder> OpenFolder::hold(int fd)
+std::shared_ptr<const OpenFolder> OpenFolder::hold(int fd, dev_t device, ino_t inode)
 {
     if (held_folders.fetch_add(1, std::memory_order_relaxed) >= held_folders_limit()) {
         held_folders.fetch_sub(1, std::memory_order_relaxed);
         ::close(fd);
         return nullptr;
     }
-    return std::shared_ptr<const OpenFolder>(new OpenFolder(fd));
+    return std::shared_ptr<const OpenFolder>(new OpenFolder(fd, device, inode));
 }
 
 OpenFolder::~OpenFolder()
@@ -73,9 +73,12 @@ std::optional<QString> FolderWalk::next()
         if (fd < 0)
             return std::nullopt;
         struct stat st;
-        if (::fstat(fd, &st) == 0)
-            m_entered.insert({st.st_dev, st.st_ino});
-        push_level(fd, QString());
+        Identity root{};
+        if (::fstat(fd, &st) == 0) {
+            root = {st.st_dev, st.st_ino};
+            m_entered.insert(root);
+        }
+        push_level(fd, root, QString());
     }
     while (!m_stack.empty()) {
         Level &top = m_stack.back();
@@ -99,13 +102,13 @@ std::optional<QString> FolderWalk::next()
             continue;
         }
         m_entered.insert(child.id);
-        push_level(fd, relative);   // may reallocate the stack: `top` and `child` are gone
+        push_level(fd, child.id, relative);   // may reallocate the stack: `top` and `child` are gone
         return relative;
     }
     return std::nullopt;
 }
 
-void FolderWalk::push_level(int fd, QString relative)
+void FolderWalk::push_level(int fd, Identity id, QString relative)
 {
     Level level;
     level.relative = std::move(relative);
@@ -154,7 +157,7 @@ void FolderWalk::push_level(int fd, QString relative)
     m_files.reserve(files.size());
     for (auto &[name, plain] : files)
         m_files.push_back({std::move(name.name), plain});
-    m_folder = OpenFolder::hold(fd);
+    m_folder = OpenFolder::hold(fd, id.first, id.second);
 }
 
 }  // namespace search

@@ -25,17 +25,21 @@ namespace search {
 // holds none, and its files are opened by their paths.
 class OpenFolder {
 public:
-    // Takes `fd` when there is room for another held folder; nothing (and `fd` closed)
-    // otherwise.
-    static std::shared_ptr<const OpenFolder> hold(int fd);
+    // Takes `fd`, the folder known by `device` and `inode`, when there is room for another
+    // held folder; nothing (and `fd` closed) otherwise.
+    static std::shared_ptr<const OpenFolder> hold(int fd, dev_t device, ino_t inode);
     ~OpenFolder();
     OpenFolder(const OpenFolder &) = delete;
     OpenFolder &operator=(const OpenFolder &) = delete;
     int fd() const { return m_fd; }
+    // Whether it is the folder that a look (stat) at a path found.
+    bool is(dev_t device, ino_t inode) const { return device == m_device && inode == m_inode; }
 
 private:
-    explicit OpenFolder(int fd) : m_fd(fd) {}
+    OpenFolder(int fd, dev_t device, ino_t inode) : m_fd(fd), m_device(device), m_inode(inode) {}
     int m_fd;
+    dev_t m_device;
+    ino_t m_inode;
 };
 
 // A file of a folder the walk entered, as list_files lists it.
@@ -77,7 +81,7 @@ private:
 
     // Reads the subfolders of the open folder `fd` into a new level, and with a pattern
     // its files; then holds `fd` or closes it.
-    void push_level(int fd, QString relative);
+    void push_level(int fd, Identity id, QString relative);
 
     const DriveMap *m_drives;
     QString m_root;

@@ -118,6 +118,12 @@ FileStamp stamp_of(const DriveMap &drives, const QString &path)
     return stamp_from(st, ::stat(host->constData(), &st) != 0 ? errno : 0);
 }
 
+FileStamp stamp_in(int folder, const QByteArray &name)
+{
+    struct stat st {};
+    return stamp_from(st, ::fstatat(folder, name.constData(), &st, 0) != 0 ? errno : 0);
+}
+
 std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringList names,
                                       std::optional<std::pair<QString, QString>> walk)
 {

@@ -45,6 +45,8 @@ struct FileStamp {
     bool is_folder() const;
 };
 FileStamp stamp_of(const DriveMap &drives, const QString &path);
+// The same for the file `name` (host bytes) of the open folder `folder`.
+FileStamp stamp_in(int folder, const QByteArray &name);
 
 // One step of a run: a file to search, or a folder of the walk whose files follow.
 struct RunItem {
