@@ -442,8 +442,13 @@ PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folde
                                     const PhraseMatcher &matcher, const LineSink &on_hit,
                                     const KeepGoing &keep_going, bool plain)
 {
+    return search_file_paced(TextFile::open(drives, join_path(folder, name), plain), matcher, on_hit, keep_going);
+}
+
+PacedFoldedResult search_file_paced(std::optional<TextFile> file, const PhraseMatcher &matcher,
+                                    const LineSink &on_hit, const KeepGoing &keep_going)
+{
     PacedFoldedResult result;
-    std::optional<TextFile> file = TextFile::open(drives, join_path(folder, name), plain);
     if (!file) {
         result.file.not_found = true;
         return result;

@@ -120,6 +120,9 @@ struct PacedFoldedResult : PacedSearchResult {
 PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
                                     const PhraseMatcher &matcher, const LineSink &on_hit,
                                     const KeepGoing &keep_going, bool plain = false);
+// The same for a file opened by the caller (nothing: one that could not be opened).
+PacedFoldedResult search_file_paced(std::optional<TextFile> file, const PhraseMatcher &matcher,
+                                    const LineSink &on_hit, const KeepGoing &keep_going);
 
 // The same on a file that is already open, read from where it stands in the format
 // `tuning` gives. With options on, the tuning's keep_going is asked before each read after

@@ -4,6 +4,7 @@
 #include "host_name.h"
 
 #include <QThread>
+#include <sys/stat.h>
 
 namespace search {
 
@@ -159,8 +160,18 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     if (m_matcher.exact() && m_ahead->claim_front()) {
         // No worker has begun the file: searched here, at once, as the window always did
         // (the exact search pauses at every read, so this is never long without a pause).
+        // In the folder the walk holds open, once its path named it as the run entered it.
+        std::optional<TextFile> file;
+        if (m_entered && m_walking) {
+            struct stat looked {};
+            int error = 0;
+            file = TextFile::open_in(m_entered->fd(), name_to_host(name), plain, m_drives, join_path(folder, name),
+                                     looked, error);
+        } else {
+            file = TextFile::open(m_drives, join_path(folder, name), plain);
+        }
         PacedFoldedResult here = search_file_paced(
-            m_drives, folder, name, m_matcher,
+            std::move(file), m_matcher,
             [&](qint64 line) {
                 ++m_hits;
                 m_window.hit(entry_folder, shown, position, line);
@@ -168,8 +179,7 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
             [&] {
                 paused = true;
                 return keep_going();
-            },
-            plain);
+            });
         static_cast<FileSearchResult &>(result) = here.file;
         result.gave_up = here.gave_up;
         result.too_long_line = here.too_long_line;
@@ -244,7 +254,7 @@ void FolderRun::replay(const QString &folder, const QString &name, const QString
         // The file searched ahead is the file as it is now, read in the encoding chosen now.
         if (!checked) {
             checked = true;
-            const FileStamp now = m_entered ? stamp_in(m_entered->fd(), name_to_host(name))
+            const FileStamp now = m_entered && m_walking ? stamp_in(m_entered->fd(), name_to_host(name))
                                             : stamp_of(m_drives, join_path(folder, name));
             if (taken.stale || taken.stamp != now) {
                 m_ahead->redo_front();
