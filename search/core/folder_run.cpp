@@ -136,7 +136,7 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     // The file searched ahead is used only when it is the file the run reaches now, searched
     // with what the window reads now.
     if (!m_walking) {
-        const std::optional<RunItem> front = m_ahead->front();
+        const std::shared_ptr<const RunItem> front = m_ahead->front();
         if (!front || front->folder_mark || front->folder != folder || front->name != name)
             restart_ahead(folder, name);
     }
@@ -319,14 +319,14 @@ RunOutcome FolderRun::run_walk()
     // path from Dir1's folder. The walk listed ahead is used when it began from the folder
     // and with the pattern the window shows now.
     const std::pair<QString, QString> walk(m_window.folder(), m_window.pattern());
-    const std::optional<RunItem> front = m_ahead->front();
+    const std::shared_ptr<const RunItem> front = m_ahead->front();
     if (m_ahead->walk() != walk || (front && !front->folder_mark))
         m_ahead->start(run_items(m_drives, walk.first, {}, walk), key(), walk);
     while (!m_state.stopped()) {
         // A tree of empty folders still lets the window take input, Esc included.
         if (!m_window.pump_if_due())
             return RunOutcome::Gone;
-        const std::optional<RunItem> entered = m_ahead->front();
+        const std::shared_ptr<const RunItem> entered = m_ahead->front();
         if (!entered)
             break;
         m_ahead->pop();
@@ -334,17 +334,17 @@ RunOutcome FolderRun::run_walk()
         const FileStamp folder = stamp_of(m_drives, entered->folder);
         m_entered.reset();
         if (!folder.is_folder()) {
-            for (std::optional<RunItem> file = m_ahead->front(); file && !file->folder_mark; file = m_ahead->front())
+            for (std::shared_ptr<const RunItem> file = m_ahead->front(); file && !file->folder_mark; file = m_ahead->front())
                 m_ahead->pop();
             continue;
         }
         m_state.figures.folder = entered->relative;
-        if (const std::optional<RunItem> first = m_ahead->front();
+        if (const std::shared_ptr<const RunItem> first = m_ahead->front();
             first && !first->folder_mark && first->open_folder
             && first->open_folder->is(dev_t(folder.device), ino_t(folder.inode)))
             m_entered = first->open_folder;
         for (;;) {
-            const std::optional<RunItem> file = m_ahead->front();
+            const std::shared_ptr<const RunItem> file = m_ahead->front();
             if (!file || file->folder_mark)
                 break;
             if (!m_window.pump())

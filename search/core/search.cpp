@@ -172,6 +172,25 @@ PhraseBytes phrase_bytes(Encoding encoding, QStringView folded)
     return result;
 }
 
+// phrase_bytes as the last search on this thread found them: the files of a folder search
+// mostly read in one encoding, and the phrase is the same for all of them.
+const PhraseBytes &phrase_bytes_of(Encoding encoding, QStringView folded)
+{
+    thread_local struct {
+        bool known = false;
+        Encoding encoding = Encoding::Cp932;
+        QString phrase;
+        PhraseBytes bytes;
+    } last;
+    if (!last.known || last.encoding != encoding || last.phrase != folded) {
+        last.bytes = phrase_bytes(encoding, folded);
+        last.phrase = folded.toString();
+        last.encoding = encoding;
+        last.known = true;
+    }
+    return last.bytes;
+}
+
 // Looks for the phrase's bytes over the whole buffer, counts line ends only up to each
 // candidate, and decodes only the line that holds it. Correct only for a Unique phrase
 // (phrase_bytes).
@@ -341,7 +360,7 @@ FileSearchResult search_text_file(TextFile &file, const QString &phrase, const L
     if (phrase.isEmpty()) {
         decode_every_line(reader, test, encoding, sink, counts);
     } else {
-        const PhraseBytes encoded = phrase_bytes(encoding, test.phrase());
+        const PhraseBytes &encoded = phrase_bytes_of(encoding, test.phrase());
         if (encoded.kind == PhraseKind::Impossible) {
             counts.lines = reader.skip_lines(std::numeric_limits<qint64>::max());
         } else if (encoded.kind == PhraseKind::Unique && tuning.line_test == LineTest::Shortcut) {

@@ -247,15 +247,17 @@ void SearchAhead::stop()
     m_to_workers.notify_all();
 }
 
-std::optional<RunItem> SearchAhead::front()
+std::shared_ptr<const RunItem> SearchAhead::front()
 {
     std::unique_lock lock(m_mutex);
     m_window_waits_item = true;
     m_to_window.wait(lock, [this] { return !m_jobs.empty() || m_source_done || m_shutdown; });
     m_window_waits_item = false;
     if (m_jobs.empty())
-        return std::nullopt;
-    return m_jobs.front()->item;
+        return nullptr;
+    // The job's own item, without a copy of its names: jobs never change their items.
+    const std::shared_ptr<Job> &job = m_jobs.front();
+    return std::shared_ptr<const RunItem>(job, &job->item);
 }
 
 bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
@@ -375,6 +377,8 @@ void SearchAhead::list()
     // Items are listed a few at a time, each few handed over at once: one wake-up of the
     // workers for many small files.
     constexpr int batch = 32;
+    std::vector<RunItem> items;   // its room kept from one few to the next
+    items.reserve(batch);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_lister_waits = true;
@@ -388,8 +392,7 @@ void SearchAhead::list()
         const quint64 epoch = m_epoch;
         const bool nothing_ahead = m_jobs.empty();
         lock.unlock();
-        std::vector<RunItem> items;
-        items.reserve(batch);
+        items.clear();
         bool ended = false;
         // The first item of an empty queue goes at once: the window may be waiting for it.
         for (int i = 0; i < (nothing_ahead ? 1 : batch); ++i) {

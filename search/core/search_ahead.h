@@ -120,7 +120,8 @@ public:
     const std::optional<std::pair<QString, QString>> &walk() const { return m_walk; }
 
     // The front item, waiting for the source to give one; nothing when it has no more.
-    std::optional<RunItem> front();
+    // It stays as it is (and held) while the caller keeps it, popped or not.
+    std::shared_ptr<const RunItem> front();
     // Adds to `taken` what the front file's search gave since the last take, waiting until
     // it gave something or ended, or `wait` has passed (false; a zero wait does not wait).
     // The front item must be a file.
