@@ -10,12 +10,25 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <immintrin.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace search {
 
 namespace {
+
+// Takes the lock, trying a few times before sleeping on it: it is held for well under a
+// microsecond at a time, and a thread put to sleep and woken again costs far more.
+std::unique_lock<std::mutex> take_lock(std::mutex &mutex)
+{
+    for (int i = 0; i < 32; ++i) {
+        if (mutex.try_lock())
+            return std::unique_lock(mutex, std::adopt_lock);
+        _mm_pause();
+    }
+    return std::unique_lock(mutex);
+}
 
 class RunItems : public ItemSource {
 public:
@@ -166,7 +179,7 @@ std::shared_ptr<SearchAhead> SearchAhead::make(DriveMap drives, int threads)
 
 void SearchAhead::finish()
 {
-    std::unique_lock lock(m_mutex);
+    auto lock = take_lock(m_mutex);
     m_shutdown = true;
     drop_jobs();
     m_source.reset();
@@ -203,7 +216,7 @@ void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key
                         std::optional<std::pair<QString, QString>> walk)
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         drop_jobs();
         m_source = std::move(source);
         m_source_done = false;
@@ -218,7 +231,7 @@ void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key
 void SearchAhead::research(const SearchKey &key)
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         m_key = key;
         for (std::shared_ptr<Job> &job : m_jobs) {
             if (job->item.folder_mark)
@@ -237,7 +250,7 @@ void SearchAhead::research(const SearchKey &key)
 void SearchAhead::stop()
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         drop_jobs();
         m_source.reset();
         m_source_done = true;
@@ -249,7 +262,7 @@ void SearchAhead::stop()
 
 std::shared_ptr<const RunItem> SearchAhead::front()
 {
-    std::unique_lock lock(m_mutex);
+    auto lock = take_lock(m_mutex);
     m_window_waits_item = true;
     m_to_window.wait(lock, [this] { return !m_jobs.empty() || m_source_done || m_shutdown; });
     m_window_waits_item = false;
@@ -262,7 +275,7 @@ std::shared_ptr<const RunItem> SearchAhead::front()
 
 bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
 {
-    std::unique_lock lock(m_mutex);
+    auto lock = take_lock(m_mutex);
     const auto ready_now = [this] {
         if (m_jobs.empty())
             return m_shutdown || m_source_done;
@@ -302,13 +315,13 @@ bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
 
 bool SearchAhead::front_begun() const
 {
-    const std::lock_guard lock(m_mutex);
+    const auto lock = take_lock(m_mutex);
     return !m_jobs.empty() && m_jobs.front()->begun.load(std::memory_order_relaxed);
 }
 
 bool SearchAhead::claim_front()
 {
-    const std::lock_guard lock(m_mutex);
+    const auto lock = take_lock(m_mutex);
     if (m_jobs.empty() || m_jobs.front()->claimed || m_jobs.front()->item.folder_mark)
         return false;
     m_jobs.front()->claimed = true;
@@ -318,7 +331,7 @@ bool SearchAhead::claim_front()
 void SearchAhead::redo_front()
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         if (m_jobs.empty())
             return;
         std::shared_ptr<Job> &job = m_jobs.front();
@@ -340,7 +353,7 @@ void SearchAhead::pop()
     bool workers = false;
     bool lister = false;
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         if (m_jobs.empty())
             return;
         m_jobs.front()->cancelled = true;
@@ -379,7 +392,7 @@ void SearchAhead::list()
     constexpr int batch = 32;
     std::vector<RunItem> items;   // its room kept from one few to the next
     items.reserve(batch);
-    std::unique_lock lock(m_mutex);
+    auto lock = take_lock(m_mutex);
     for (;;) {
         m_lister_waits = true;
         m_to_source.wait(lock, [this] {
@@ -403,7 +416,7 @@ void SearchAhead::list()
             }
             items.push_back(std::move(*item));
         }
-        lock.lock();
+        lock = take_lock(m_mutex);
         if (epoch != m_epoch)
             continue;   // another source began meanwhile
         // Idle workers have nothing new to take when the items land beyond their reach.
@@ -427,7 +440,7 @@ void SearchAhead::list()
 
 void SearchAhead::work()
 {
-    std::unique_lock lock(m_mutex);
+    auto lock = take_lock(m_mutex);
     for (;;) {
         std::shared_ptr<Job> job;
         ++m_idle_workers;
@@ -451,7 +464,7 @@ void SearchAhead::work()
         const SearchKey key = job->key;
         lock.unlock();
         search(job, key, false);
-        lock.lock();
+        lock = take_lock(m_mutex);
     }
 }
 
@@ -459,7 +472,7 @@ bool SearchAhead::help()
 {
     std::shared_ptr<Job> job;
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         if (m_shutdown)
             return false;
         const qsizetype reach = std::min<qsizetype>(qsizetype(m_jobs.size()), files_ahead);
@@ -525,7 +538,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         found.clear();
     };
     const auto hand_over = [&](bool pause) {
-        std::unique_lock lock(m_mutex);
+        auto lock = take_lock(m_mutex);
         hand_over_locked(pause);
         const bool wake = window_waits_for(job);
         lock.unlock();
@@ -533,7 +546,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
             m_to_window.notify_all();
     };
     const auto wait_for_room = [&] {
-        std::unique_lock lock(m_mutex);
+        auto lock = take_lock(m_mutex);
         // A file behind the front waits while too much is held; the front never does.
         const auto room = [&] {
             return m_shutdown || job->cancelled || m_held < events_ahead || (!m_jobs.empty() && m_jobs.front() == job);
@@ -590,7 +603,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         result.text_cut = file->document() && file->document()->status == documents::ReadStatus::Truncated;
     }
     file.reset();
-    std::unique_lock lock(m_mutex);
+    auto lock = take_lock(m_mutex);
     if (given_back) {
         // Searched afresh by a worker, from its start.
         if (!job->cancelled) {
