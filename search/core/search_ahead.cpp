@@ -380,9 +380,27 @@ void SearchAhead::pop()
 
 bool SearchAhead::window_waits_for(const std::shared_ptr<Job> &job) const
 {
-    // The window waits for the front file only: a file further on that ends or pauses
-    // has nothing for it yet, and waking it would only send it back to sleep.
-    return m_window_waits && !m_jobs.empty() && m_jobs.front() == job;
+    if (!m_window_waits || m_jobs.empty())
+        return false;
+    // The window waits for the front file: while it is not done, only what it gives
+    // concerns the window.
+    if (!m_jobs.front()->events.done)
+        return m_jobs.front() == job;
+    // Once it is done, the window is woken for a few files at a time, as the files after
+    // it end: a waking costs more than the window's work on a small file. It is woken at
+    // once when the first file not done yet is no worker's, or gives events of its own (a
+    // long file), and when every file listed is done.
+    qsizetype ready = 0;
+    for (const std::shared_ptr<Job> &next : m_jobs) {
+        if (ready >= window_batch)
+            return true;
+        if (next->item.folder_mark || next->events.done) {
+            ++ready;
+            continue;
+        }
+        return !next->claimed || !next->events.events.empty();
+    }
+    return true;
 }
 
 void SearchAhead::list()

@@ -95,10 +95,11 @@ struct FileEvents {
 
 class SearchAhead : public std::enable_shared_from_this<SearchAhead> {
 public:
-    static constexpr int files_ahead = 64;
+    static constexpr int files_ahead = 256;
     static constexpr qsizetype events_ahead = 8 * 1024 * 1024;   // 64 MiB of line numbers
     static constexpr qsizetype items_ahead = 4096;               // items listed ahead
     static constexpr int reach_step = files_ahead / 2;   // files the reach moves before idle workers wake
+    static constexpr qsizetype window_batch = 8;         // files done ahead before a waiting window wakes
 
     // `threads` workers (at least one), searching in `drives`.
     static std::shared_ptr<SearchAhead> make(DriveMap drives, int threads);
