@@ -148,6 +148,7 @@ struct SearchAhead::Job {
     std::atomic<bool> begun = false;   // its worker has opened the file and is reading it
     SearchKey key;            // what it is searched with
     bool claimed = false;     // a worker has it
+    bool workers_only = false;   // too long for the window to help with
     // Dropped: its worker stops at the next pause, or within a few milliseconds inside a
     // long match (the search's keep_going reads it without the lock).
     std::atomic<bool> cancelled = false;
@@ -493,10 +494,14 @@ bool SearchAhead::help()
         const auto lock = take_lock(m_mutex);
         if (m_shutdown)
             return false;
+        // Helping pays only while the files are mostly small: not once more files went back
+        // to the workers than were searched here.
+        if (m_helps_given_back > m_helps_done)
+            return false;
         const qsizetype reach = std::min<qsizetype>(qsizetype(m_jobs.size()), files_ahead);
         for (qsizetype i = 0; i < reach && !job; ++i) {
             const std::shared_ptr<Job> &candidate = m_jobs[size_t(i)];
-            if (!candidate->claimed && !candidate->item.folder_mark)
+            if (!candidate->claimed && !candidate->item.folder_mark && !candidate->workers_only)
                 job = candidate;
         }
         if (!job)
@@ -532,6 +537,11 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
     } else {
         stamp = stamp_of(m_drives, path);
     }
+    // The window helps with a file of one buffer only: a longer one goes back to the
+    // workers before it is read further.
+    bool given_back = helping && file && stamp.size > quint64(default_read_buffer);
+    if (given_back)
+        file.reset();
     // A long file on a cold disk is asked for whole at once, besides the reads in order.
     if (file && stamp.size > quint64(4 * default_read_buffer))
         read_ahead(m_drives, path);
@@ -539,7 +549,6 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
 
     std::vector<qint64> found;   // hits not handed over yet
     bool stopped = false;
-    bool given_back = false;     // helping, the file took more than one buffer
     // With the lock held: the hits found so far, and a pause after them.
     const auto hand_over_locked = [&](bool pause) {
         if (job->cancelled)
@@ -624,12 +633,14 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
     auto lock = take_lock(m_mutex);
     if (given_back) {
         // Searched afresh by a worker, from its start.
+        ++m_helps_given_back;
         if (!job->cancelled) {
             job->cancelled = true;
             m_held -= qsizetype(job->events.events.size());
             auto fresh = std::make_shared<Job>();
             fresh->item = job->item;
             fresh->key = job->key;
+            fresh->workers_only = true;
             std::replace(m_jobs.begin(), m_jobs.end(), job, fresh);
         }
         lock.unlock();
@@ -637,6 +648,8 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         return;
     }
     hand_over_locked(false);
+    if (helping)
+        ++m_helps_done;
     if (!job->cancelled) {
         job->events.done = true;
         job->events.result = result;

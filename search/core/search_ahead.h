@@ -172,6 +172,8 @@ private:
     int m_reach_moved = 0;      // files that came into the workers' reach since they were last woken
     int m_full_workers = 0;     // for room, with events held
     bool m_lister_waits = false;
+    qint64 m_helps_done = 0;          // files the window searched ahead itself
+    qint64 m_helps_given_back = 0;    // files it gave back to the workers as too long
     bool m_window_waits = false;        // for the front file's events
     bool m_window_waits_item = false;   // for an item from the source
     int m_ended = 0;                        // threads that have ended
