@@ -210,6 +210,7 @@ void SearchAhead::drop_jobs()
     for (const std::shared_ptr<Job> &job : m_jobs)
         job->cancelled = true;
     m_jobs.clear();
+    m_unclaimed_from = 0;
     m_held = 0;
 }
 
@@ -242,8 +243,9 @@ void SearchAhead::research(const SearchKey &key)
             auto fresh = std::make_shared<Job>();
             fresh->item = job->item;
             fresh->key = key;
-                job = std::move(fresh);
+            job = std::move(fresh);
         }
+        m_unclaimed_from = 0;
     }
     m_to_workers.notify_all();
 }
@@ -345,6 +347,7 @@ void SearchAhead::redo_front()
         fresh->item.open_folder.reset();
         fresh->key = job->key;
         job = std::move(fresh);
+        m_unclaimed_from = 0;
     }
     m_to_workers.notify_all();
 }
@@ -360,6 +363,7 @@ void SearchAhead::pop()
         m_jobs.front()->cancelled = true;
         m_held -= qsizetype(m_jobs.front()->events.events.size());
         m_jobs.pop_front();
+        m_unclaimed_from = std::max<qsizetype>(m_unclaimed_from - 1, 0);
         // The reach of the workers moved, and so did the front that never waits. Idle
         // workers are woken once the reach has moved by a few files, not after every file:
         // a wake-up costs more than searching a small file, and files newly in reach are
@@ -467,14 +471,15 @@ void SearchAhead::work()
             if (m_shutdown)
                 return true;
             const qsizetype reach = std::min<qsizetype>(qsizetype(m_jobs.size()), files_ahead);
-            for (qsizetype i = 0; i < reach; ++i) {
+            qsizetype i = m_unclaimed_from;
+            for (; i < reach && !job; ++i) {
                 const std::shared_ptr<Job> &candidate = m_jobs[size_t(i)];
-                if (!candidate->claimed && !candidate->item.folder_mark) {
+                if (!candidate->claimed && !candidate->item.folder_mark)
                     job = candidate;
-                    return true;
-                }
             }
-            return false;
+            // Every file before `i` is claimed now (the one found, about to be).
+            m_unclaimed_from = i;
+            return job != nullptr;
         });
         --m_idle_workers;
         if (m_shutdown)
@@ -499,7 +504,7 @@ bool SearchAhead::help()
         if (m_helps_given_back > m_helps_done)
             return false;
         const qsizetype reach = std::min<qsizetype>(qsizetype(m_jobs.size()), files_ahead);
-        for (qsizetype i = 0; i < reach && !job; ++i) {
+        for (qsizetype i = m_unclaimed_from; i < reach && !job; ++i) {
             const std::shared_ptr<Job> &candidate = m_jobs[size_t(i)];
             if (!candidate->claimed && !candidate->item.folder_mark && !candidate->workers_only)
                 job = candidate;
@@ -642,6 +647,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
             fresh->key = job->key;
             fresh->workers_only = true;
             std::replace(m_jobs.begin(), m_jobs.end(), job, fresh);
+            m_unclaimed_from = 0;
         }
         lock.unlock();
         m_to_workers.notify_all();

@@ -165,6 +165,7 @@ private:
     bool m_source_done = true;
     SearchKey m_key;
     qsizetype m_held = 0;       // events held in jobs, not taken yet
+    qsizetype m_unclaimed_from = 0;   // every file of m_jobs before this index is claimed
     std::atomic<bool> m_shutdown = false;   // also read without the lock, by the searches
     int m_threads = 0;
     // Threads waiting, so that a change wakes only those it concerns.
