@@ -5,15 +5,89 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <tmmintrin.h>
 
 namespace documents {
 
 namespace {
 
+// Whether the whole sequences of [p, p + 16 * blocks) are valid UTF-8, sixteen bytes at a
+// time: each byte is judged with the three before it by three table lookups (the kinds of
+// fault a pair of bytes can make), and a lead of three or four bytes must be followed by
+// continuation bytes. A sequence that the range's end cuts is not judged here.
+__attribute__((target("ssse3"))) bool whole_blocks_read_as_utf8(const unsigned char *p, qsizetype blocks)
+{
+    constexpr uint8_t too_short = 1 << 0, too_long = 1 << 1, overlong_3 = 1 << 2, too_large = 1 << 3,
+                      surrogate = 1 << 4, overlong_2 = 1 << 5, too_large_1000 = 1 << 6, overlong_4 = 1 << 6,
+                      two_conts = 1 << 7;
+    constexpr uint8_t carry = too_short | too_long | two_conts;
+    const __m128i first_high = _mm_setr_epi8(
+        too_long, too_long, too_long, too_long, too_long, too_long, too_long, too_long,   // ASCII
+        char(two_conts), char(two_conts), char(two_conts), char(two_conts),               // continuation
+        too_short | overlong_2, too_short, too_short | overlong_3 | surrogate,
+        too_short | too_large | too_large_1000 | overlong_4);
+    const __m128i first_low = _mm_setr_epi8(
+        char(carry | overlong_3 | overlong_2 | overlong_4), char(carry | overlong_2), char(carry), char(carry),
+        char(carry | too_large), char(carry | too_large | too_large_1000), char(carry | too_large | too_large_1000),
+        char(carry | too_large | too_large_1000), char(carry | too_large | too_large_1000),
+        char(carry | too_large | too_large_1000), char(carry | too_large | too_large_1000),
+        char(carry | too_large | too_large_1000), char(carry | too_large | too_large_1000),
+        char(carry | too_large | too_large_1000 | surrogate), char(carry | too_large | too_large_1000),
+        char(carry | too_large | too_large_1000));
+    const __m128i second_high = _mm_setr_epi8(
+        too_short, too_short, too_short, too_short, too_short, too_short, too_short, too_short,   // ASCII
+        char(too_long | overlong_2 | two_conts | overlong_3 | too_large_1000 | overlong_4),       // 1000____
+        char(too_long | overlong_2 | two_conts | overlong_3 | too_large),                         // 1001____
+        char(too_long | overlong_2 | two_conts | surrogate | too_large),                          // 101_____
+        char(too_long | overlong_2 | two_conts | surrogate | too_large),
+        too_short, too_short, too_short, too_short);                                              // a lead
+    const __m128i low_nibble = _mm_set1_epi8(0x0F);
+    __m128i previous = _mm_setzero_si128();
+    __m128i error = _mm_setzero_si128();
+    for (qsizetype b = 0; b < blocks; ++b) {
+        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * b));
+        const __m128i prev1 = _mm_alignr_epi8(input, previous, 15);
+        const __m128i prev2 = _mm_alignr_epi8(input, previous, 14);
+        const __m128i prev3 = _mm_alignr_epi8(input, previous, 13);
+        const __m128i faults = _mm_and_si128(
+            _mm_and_si128(_mm_shuffle_epi8(first_high, _mm_and_si128(_mm_srli_epi16(prev1, 4), low_nibble)),
+                          _mm_shuffle_epi8(first_low, _mm_and_si128(prev1, low_nibble))),
+            _mm_shuffle_epi8(second_high, _mm_and_si128(_mm_srli_epi16(input, 4), low_nibble)));
+        // A byte two after a lead of three or more, or three after a lead of four, must
+        // continue it; two_conts above marks every continuation after a continuation.
+        const __m128i third = _mm_subs_epu8(prev2, _mm_set1_epi8(char(0xE0 - 0x80)));
+        const __m128i fourth = _mm_subs_epu8(prev3, _mm_set1_epi8(char(0xF0 - 0x80)));
+        const __m128i must_continue = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(char(0x80)));
+        error = _mm_or_si128(error, _mm_xor_si128(must_continue, faults));
+        previous = input;
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
+}
+
 // Valid UTF-8 from the first non-ASCII byte on; a sequence cut by the end of `head` counts
 // as valid when more of the file follows.
 bool reads_as_utf8(const unsigned char *p, const unsigned char *end, bool whole)
 {
+    // The whole blocks first, where the processor has the lookups; then from the start of
+    // the last sequence they hold on, one byte at a time, so that a sequence they cut is
+    // judged whole.
+    static const bool lookups = __builtin_cpu_supports("ssse3");
+    if (lookups && end - p >= 16) {
+        const qsizetype blocks = (end - p) / 16;
+        if (!whole_blocks_read_as_utf8(p, blocks))
+            return false;
+        const unsigned char *judged = p + 16 * blocks;
+        // The last lead in the last three bytes, when its sequence runs past them.
+        for (const unsigned char *q = judged - 1; q >= judged - 3; --q) {
+            if ((*q & 0xC0) == 0x80)
+                continue;
+            const qsizetype length = *q < 0x80 ? 1 : *q < 0xE0 ? 2 : *q < 0xF0 ? 3 : 4;
+            if (q + length > judged)
+                judged = q;
+            break;
+        }
+        p = judged;
+    }
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
@@ -116,6 +190,9 @@ std::optional<Encoding> utf16_by_zero_bytes(QByteArrayView head, bool whole)
         head = head.first(judged_bytes);
         whole = false;
     }
+    // Most files hold no zero byte at all: nothing to count.
+    if (!std::memchr(head.data(), 0, size_t(head.size())))
+        return std::nullopt;
     const auto *b = reinterpret_cast<const unsigned char *>(head.data());
     const qsizetype n = head.size();
     qsizetype little = 0, big = 0;

@@ -38,6 +38,9 @@ public:
         m_second = std::max(a, b);
     }
 
+    // The length of the phrase's bytes.
+    qsizetype size() const { return m_needle.size(); }
+
     // The first occurrence in [data, data + size), or nullptr.
     const char *find(const char *data, qsizetype size) const
     {

@@ -440,10 +440,15 @@ FoldedFileResult search_file(const DriveMap &drives, const QString &folder, cons
 
 PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
                                     const PhraseMatcher &matcher, const LineSink &on_hit,
-                                    const KeepGoing &keep_going)
+                                    const KeepGoing &keep_going, bool plain)
+{
+    return search_file_paced(TextFile::open(drives, join_path(folder, name), plain), matcher, on_hit, keep_going);
+}
+
+PacedFoldedResult search_file_paced(std::optional<TextFile> file, const PhraseMatcher &matcher,
+                                    const LineSink &on_hit, const KeepGoing &keep_going)
 {
     PacedFoldedResult result;
-    std::optional<TextFile> file = TextFile::open(drives, join_path(folder, name));
     if (!file) {
         result.file.not_found = true;
         return result;

@@ -115,10 +115,14 @@ struct PacedFoldedResult : PacedSearchResult {
 };
 
 // search_file_paced under `matcher`: the window's search, which may pause between two
-// reads, between two lines and inside one long match, and be stopped there.
+// reads, between two lines and inside one long match, and be stopped there. `plain`: the
+// folder listed `name` as a regular file, no link (TextFile::open_in).
 PacedFoldedResult search_file_paced(const DriveMap &drives, const QString &folder, const QString &name,
                                     const PhraseMatcher &matcher, const LineSink &on_hit,
-                                    const KeepGoing &keep_going);
+                                    const KeepGoing &keep_going, bool plain = false);
+// The same for a file opened by the caller (nothing: one that could not be opened).
+PacedFoldedResult search_file_paced(std::optional<TextFile> file, const PhraseMatcher &matcher,
+                                    const LineSink &on_hit, const KeepGoing &keep_going);
 
 // The same on a file that is already open, read from where it stands in the format
 // `tuning` gives. With options on, the tuning's keep_going is asked before each read after

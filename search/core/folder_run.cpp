@@ -1,8 +1,10 @@
 #include "folder_run.h"
 
 #include "file_path.h"
+#include "host_name.h"
 
 #include <QThread>
+#include <sys/stat.h>
 
 namespace search {
 
@@ -121,7 +123,7 @@ void FolderRun::restart_ahead(const QString &folder, const QString &name)
 }
 
 FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &name, const QString &shown,
-                                          const QString &entry_folder, qsizetype position)
+                                          const QString &entry_folder, qsizetype position, bool plain)
 {
     Searched searched;
     // A stop that came in the pause before this file: the file is not begun.
@@ -134,7 +136,7 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     // The file searched ahead is used only when it is the file the run reaches now, searched
     // with what the window reads now.
     if (!m_walking) {
-        const std::optional<RunItem> front = m_ahead->front();
+        const std::shared_ptr<const RunItem> front = m_ahead->front();
         if (!front || front->folder_mark || front->folder != folder || front->name != name)
             restart_ahead(folder, name);
     }
@@ -158,8 +160,18 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     if (m_matcher.exact() && m_ahead->claim_front()) {
         // No worker has begun the file: searched here, at once, as the window always did
         // (the exact search pauses at every read, so this is never long without a pause).
+        // In the folder the walk holds open, once its path named it as the run entered it.
+        std::optional<TextFile> file;
+        if (m_entered && m_walking) {
+            struct stat looked {};
+            int error = 0;
+            file = TextFile::open_in(m_entered->fd(), name_to_host(name), plain, m_drives, join_path(folder, name),
+                                     looked, error);
+        } else {
+            file = TextFile::open(m_drives, join_path(folder, name), plain);
+        }
         PacedFoldedResult here = search_file_paced(
-            m_drives, folder, name, m_matcher,
+            std::move(file), m_matcher,
             [&](qint64 line) {
                 ++m_hits;
                 m_window.hit(entry_folder, shown, position, line);
@@ -222,8 +234,14 @@ void FolderRun::replay(const QString &folder, const QString &name, const QString
     // still lets the window take input, Esc included, soon enough to stop within a tenth
     // of a second; a search that keeps up never adds a pause of its own.
     auto wait = first_wait;
+    // While a worker searches the front file, the window searches small files further on
+    // rather than wait for it (the exact search only, which is never long on one buffer).
+    const bool help = m_matcher.exact();
     while (!stopped) {
-        if (!m_ahead->take(taken, wait)) {
+        bool given = m_ahead->take(taken, std::chrono::milliseconds(0));
+        while (!given && help && m_ahead->front_begun() && m_ahead->help())
+            given = m_ahead->take(taken, std::chrono::milliseconds(0));
+        if (!given && !m_ahead->take(taken, wait)) {
             // Only a search under way pauses so: a worker not yet given the processor
             // is waited for.
             if (!m_ahead->front_begun())
@@ -236,7 +254,9 @@ void FolderRun::replay(const QString &folder, const QString &name, const QString
         // The file searched ahead is the file as it is now, read in the encoding chosen now.
         if (!checked) {
             checked = true;
-            if (taken.stale || taken.stamp != stamp_of(m_drives, join_path(folder, name))) {
+            const FileStamp now = m_entered && m_walking ? stamp_in(m_entered->fd(), name_to_host(name))
+                                            : stamp_of(m_drives, join_path(folder, name));
+            if (taken.stale || taken.stamp != now) {
                 m_ahead->redo_front();
                 taken = {};
                 continue;
@@ -299,36 +319,43 @@ RunOutcome FolderRun::run_walk()
     // path from Dir1's folder. The walk listed ahead is used when it began from the folder
     // and with the pattern the window shows now.
     const std::pair<QString, QString> walk(m_window.folder(), m_window.pattern());
-    const std::optional<RunItem> front = m_ahead->front();
+    const std::shared_ptr<const RunItem> front = m_ahead->front();
     if (m_ahead->walk() != walk || (front && !front->folder_mark))
         m_ahead->start(run_items(m_drives, walk.first, {}, walk), key(), walk);
     while (!m_state.stopped()) {
         // A tree of empty folders still lets the window take input, Esc included.
         if (!m_window.pump_if_due())
             return RunOutcome::Gone;
-        const std::optional<RunItem> entered = m_ahead->front();
+        const std::shared_ptr<const RunItem> entered = m_ahead->front();
         if (!entered)
             break;
         m_ahead->pop();
         // A folder gone since it was listed is passed over, as the walk passes it over.
-        if (!stamp_of(m_drives, entered->folder).is_folder()) {
-            for (std::optional<RunItem> file = m_ahead->front(); file && !file->folder_mark; file = m_ahead->front())
+        const FileStamp folder = stamp_of(m_drives, entered->folder);
+        m_entered.reset();
+        if (!folder.is_folder()) {
+            for (std::shared_ptr<const RunItem> file = m_ahead->front(); file && !file->folder_mark; file = m_ahead->front())
                 m_ahead->pop();
             continue;
         }
         m_state.figures.folder = entered->relative;
+        if (const std::shared_ptr<const RunItem> first = m_ahead->front();
+            first && !first->folder_mark && first->open_folder
+            && first->open_folder->is(dev_t(folder.device), ino_t(folder.inode)))
+            m_entered = first->open_folder;
         for (;;) {
-            const std::optional<RunItem> file = m_ahead->front();
+            const std::shared_ptr<const RunItem> file = m_ahead->front();
             if (!file || file->folder_mark)
                 break;
             if (!m_window.pump())
                 return RunOutcome::Gone;
             if (m_state.stopped())
                 break;
-            if (search_one(file->folder, file->name, file->shown, file->entry_folder, -1).gone)
+            if (search_one(file->folder, file->name, file->shown, file->entry_folder, -1, file->plain).gone)
                 return RunOutcome::Gone;
         }
     }
+    m_entered.reset();
     if (!m_state.stopped() && m_hits == 0 && m_visited > 0)
         return RunOutcome::NothingFound;
     return m_state.stopped() ? RunOutcome::Stopped : RunOutcome::Finished;

@@ -137,9 +137,9 @@ private:
         bool stopped = false;   // the search was stopped inside the file
     };
     // Reads the phrase and options, then searches `name` of `folder`, its entries named
-    // `shown` and joined to `entry_folder`.
+    // `shown` and joined to `entry_folder`. `plain`: the walk listed it as a regular file.
     Searched search_one(const QString &folder, const QString &name, const QString &shown,
-                        const QString &entry_folder, qsizetype position);
+                        const QString &entry_folder, qsizetype position, bool plain = false);
     // Replays what a worker's search of the front file gave.
     void replay(const QString &folder, const QString &name, const QString &shown, const QString &entry_folder,
                 qsizetype position, const std::function<bool()> &keep_going, FoldedFileResult &result,
@@ -167,6 +167,9 @@ private:
     qsizetype m_positions = 0;  // the positions to visit, counted at the start
     bool m_begun = false;       // the file at m_position is being searched
     std::shared_ptr<SearchAhead> m_ahead;
+    // The folder of the walk the run is in, held open by the walk, when its path named that
+    // very folder as the run entered it: its files are looked at by their names in it.
+    std::shared_ptr<const OpenFolder> m_entered;
 };
 
 }  // namespace search

@@ -1,8 +1,12 @@
 #include "folder_walk.h"
 
+#include "folder_listing.h"
+
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +17,42 @@ namespace {
 // A link is never followed at the last step, and nothing of the walk waits on a device.
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 
+constexpr size_t entries_buffer = 32 * 1024;
+
+std::atomic<int> held_folders{0};
+
+// A quarter of the descriptors the process may have, and no more than a thousand.
+int held_folders_limit()
+{
+    static const int limit = [] {
+        struct rlimit r {};
+        if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
+            return 256;
+        return int(std::min<rlim_t>(r.rlim_cur / 4, 1024));
+    }();
+    return limit;
+}
+
 }  // namespace
 
-FolderWalk::FolderWalk(const DriveMap &drives, QString root)
-    : m_drives(&drives), m_root(std::move(root))
+std::shared_ptr<const OpenFolder> OpenFolder::hold(int fd, dev_t device, ino_t inode)
+{
+    if (held_folders.fetch_add(1, std::memory_order_relaxed) >= held_folders_limit()) {
+        held_folders.fetch_sub(1, std::memory_order_relaxed);
+        ::close(fd);
+        return nullptr;
+    }
+    return std::shared_ptr<const OpenFolder>(new OpenFolder(fd, device, inode));
+}
+
+OpenFolder::~OpenFolder()
+{
+    ::close(m_fd);
+    held_folders.fetch_sub(1, std::memory_order_relaxed);
+}
+
+FolderWalk::FolderWalk(const DriveMap &drives, QString root, std::optional<QString> pattern)
+    : m_drives(&drives), m_root(std::move(root)), m_pattern(std::move(pattern))
 {
 }
 
@@ -37,9 +73,12 @@ std::optional<QString> FolderWalk::next()
         if (fd < 0)
             return std::nullopt;
         struct stat st;
-        if (::fstat(fd, &st) == 0)
-            m_entered.insert({st.st_dev, st.st_ino});
-        push_level(fd, QString());
+        Identity root{};
+        if (::fstat(fd, &st) == 0) {
+            root = {st.st_dev, st.st_ino};
+            m_entered.insert(root);
+        }
+        push_level(fd, root, QString());
     }
     while (!m_stack.empty()) {
         Level &top = m_stack.back();
@@ -63,38 +102,62 @@ std::optional<QString> FolderWalk::next()
             continue;
         }
         m_entered.insert(child.id);
-        push_level(fd, relative);   // may reallocate the stack: `top` and `child` are gone
+        push_level(fd, child.id, relative);   // may reallocate the stack: `top` and `child` are gone
         return relative;
     }
     return std::nullopt;
 }
 
-void FolderWalk::push_level(int fd, QString relative)
+void FolderWalk::push_level(int fd, Identity id, QString relative)
 {
     Level level;
     level.relative = std::move(relative);
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
+    m_files.clear();
+    m_folder.reset();
+    std::vector<std::pair<ListedName, bool>> files;
+    if (!m_entries)
+        m_entries.reset(new char[entries_buffer]);
+    // The entries as the folder gives them, a bufferful at a time; a folder that fails to
+    // be read further gives what it gave so far.
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, m_entries.get(), entries_buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(m_entries.get() + at);
+            at += entry->d_reclen;
+            const char *raw = entry->d_name;
+            if (m_pattern) {
+                bool plain = false;
+                if (std::optional<ListedName> file = listed_file(fd, raw, entry->d_type, *m_pattern, plain)) {
+                    files.emplace_back(std::move(*file), plain);
+                    continue;
+                }
+            }
+            // Hidden folders are not entered; a name holding a backslash has no path here.
+            if (raw[0] == '.' || !fits_drive_path(QByteArrayView(raw)))
+                continue;
+            // The entry's type saves a look at every file; links and files are never entered.
+            if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+                continue;
+            struct stat st;
+            if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+                continue;
+            level.children.push_back({listed_name(QByteArray(raw)), {st.st_dev, st.st_ino}});
+        }
     }
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *raw = entry->d_name;
-        // Hidden folders are not entered; a name holding a backslash has no path here.
-        if (raw[0] == '.' || !fits_drive_path(QByteArrayView(raw)))
-            continue;
-        // The entry's type saves a look at every file; links and files are never entered.
-        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
-            continue;
-        struct stat st;
-        if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-            continue;
-        level.children.push_back({listed_name(QByteArray(raw)), {st.st_dev, st.st_ino}});
-    }
-    ::closedir(dir);   // closes fd too
     std::sort(level.children.begin(), level.children.end(),
               [](const Child &a, const Child &b) { return listed_before(a.name, b.name); });
     m_stack.push_back(std::move(level));
+    if (files.empty()) {
+        ::close(fd);
+        return;
+    }
+    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return listed_before(a.first, b.first); });
+    m_files.reserve(files.size());
+    for (auto &[name, plain] : files)
+        m_files.push_back({std::move(name.name), plain});
+    m_folder = OpenFolder::hold(fd, id.first, id.second);
 }
 
 }  // namespace search

@@ -10,6 +10,7 @@
 #include "drive_map.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -18,11 +19,41 @@
 
 namespace search {
 
+// A folder held open, so that its files are opened by their names in it rather than by
+// their whole paths; closed with its last owner. Only so many are held at once in the
+// whole program (a share of the descriptors the process may have): past that a walk
+// holds none, and its files are opened by their paths.
+class OpenFolder {
+public:
+    // Takes `fd`, the folder known by `device` and `inode`, when there is room for another
+    // held folder; nothing (and `fd` closed) otherwise.
+    static std::shared_ptr<const OpenFolder> hold(int fd, dev_t device, ino_t inode);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
+    int fd() const { return m_fd; }
+    // Whether it is the folder that a look (stat) at a path found.
+    bool is(dev_t device, ino_t inode) const { return device == m_device && inode == m_inode; }
+
+private:
+    OpenFolder(int fd, dev_t device, ino_t inode) : m_fd(fd), m_device(device), m_inode(inode) {}
+    int m_fd;
+    dev_t m_device;
+    ino_t m_inode;
+};
+
+// A file of a folder the walk entered, as list_files lists it.
+struct WalkFile {
+    QString name;        // its held name
+    bool plain = false;  // listed as a regular file itself, no link to one
+};
+
 class FolderWalk {
 public:
     // Walks the folders below `root` (drive-letter model, as Dir1 gives it). `drives`
-    // must outlive the walk.
-    FolderWalk(const DriveMap &drives, QString root);
+    // must outlive the walk. With `pattern`, each folder entered is also listed for its
+    // files (files()) in the same reading of it, and held open for them (folder()).
+    FolderWalk(const DriveMap &drives, QString root, std::optional<QString> pattern = std::nullopt);
 
     // The next folder, as its path of held names relative to the root in the backslash
     // form ("sub\deeper"); nothing once the walk is over.
@@ -30,6 +61,11 @@ public:
 
     // The folder `relative` (from next()) in the drive-letter model.
     QString folder_path(const QString &relative) const;
+
+    // The files of the folder next() gave last, as list_files(folder_path(it), pattern)
+    // lists them, and that folder held open (nothing when none is held).
+    const std::vector<WalkFile> &files() const { return m_files; }
+    const std::shared_ptr<const OpenFolder> &folder() const { return m_folder; }
 
 private:
     using Identity = std::pair<dev_t, ino_t>;
@@ -43,14 +79,19 @@ private:
         size_t next = 0;              // index of the next child to enter
     };
 
-    // Reads the subfolders of the open folder `fd` into a new level (and closes `fd`).
-    void push_level(int fd, QString relative);
+    // Reads the subfolders of the open folder `fd` into a new level, and with a pattern
+    // its files; then holds `fd` or closes it.
+    void push_level(int fd, Identity id, QString relative);
 
     const DriveMap *m_drives;
     QString m_root;
     bool m_started = false;
     std::vector<Level> m_stack;     // the folders being walked, the root at the bottom
     std::set<Identity> m_entered;   // every folder entered so far, the root included
+    std::optional<QString> m_pattern;
+    std::vector<WalkFile> m_files;
+    std::shared_ptr<const OpenFolder> m_folder;
+    std::unique_ptr<char[]> m_entries;   // a buffer for a folder's entries
 };
 
 }  // namespace search

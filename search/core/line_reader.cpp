@@ -262,13 +262,26 @@ qsizetype LineEnds::held(const char *data, qsizetype size) const
     return odd + (whole >= 2 && is_cr(data + whole - 2) ? 2 : 0);
 }
 
+namespace {
+// A buffer of the usual size that the last reader on this thread left: a thread that reads
+// many small files one after another allocates it once.
+thread_local std::unique_ptr<char[]> spare_buffer;
+}  // namespace
+
 ReadBuffer::ReadBuffer(TextFile &file, qsizetype capacity, const TextFormat &format)
     : m_file(file),
       m_capacity(std::max<qsizetype>(capacity, 16)),
-      m_bytes(new char[size_t(m_capacity)]),
+      m_bytes(m_capacity == default_read_buffer && spare_buffer ? std::move(spare_buffer)
+                                                                : std::make_unique_for_overwrite<char[]>(size_t(m_capacity))),
       m_mark(format.mark),
       m_ends(format)
 {
+}
+
+ReadBuffer::~ReadBuffer()
+{
+    if (m_capacity == default_read_buffer && m_bytes)
+        spare_buffer = std::move(m_bytes);
 }
 
 void ReadBuffer::refill(qsizetype consumed)
@@ -288,9 +301,9 @@ void ReadBuffer::refill(qsizetype consumed)
         const qint64 n = m_file.read(m_bytes.get() + m_size, capacity() - m_size);
         if (n < 0)
             m_failed = true;
-        if (n <= 0)
+        if (n <= 0 || m_file.reached_end())
             m_at_end = true;
-        else
+        if (n > 0)
             m_size += qsizetype(n);
         if (m_mark > 0 && (m_size >= m_mark || m_at_end)) {
             // The byte order mark is no part of the first line.

@@ -76,6 +76,9 @@ class ReadBuffer {
 public:
     explicit ReadBuffer(TextFile &file, qsizetype capacity = default_read_buffer,
                         const TextFormat &format = designed_format);
+    ~ReadBuffer();
+    ReadBuffer(const ReadBuffer &) = delete;
+    ReadBuffer &operator=(const ReadBuffer &) = delete;
 
     const char *data() const { return m_bytes.get(); }
     qsizetype size() const { return m_size; }          // bytes held, from data()

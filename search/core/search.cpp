@@ -129,6 +129,7 @@ enum class PhraseKind { Unique, Ambiguous, Impossible };
 struct PhraseBytes {
     PhraseKind kind = PhraseKind::Unique;
     QByteArray bytes;   // set when kind is Unique
+    std::optional<ByteFinder> finder;   // over `bytes`, set by phrase_bytes_of
 };
 
 // Unique: every character of the phrase (with its pair, when it has one) has exactly one
@@ -159,7 +160,7 @@ PhraseBytes phrase_bytes(Encoding encoding, QStringView folded)
             n += encodings_of(encoding, members[1]);
         }
         if (n == 0)
-            return {PhraseKind::Impossible, {}};
+            return {PhraseKind::Impossible, {}, std::nullopt};
         if (n > 1) {
             result.kind = PhraseKind::Ambiguous;
         } else if (result.kind == PhraseKind::Unique) {
@@ -172,10 +173,31 @@ PhraseBytes phrase_bytes(Encoding encoding, QStringView folded)
     return result;
 }
 
+// phrase_bytes as the last search on this thread found them: the files of a folder search
+// mostly read in one encoding, and the phrase is the same for all of them.
+const PhraseBytes &phrase_bytes_of(Encoding encoding, QStringView folded)
+{
+    thread_local struct {
+        bool known = false;
+        Encoding encoding = Encoding::Cp932;
+        QString phrase;
+        PhraseBytes bytes;
+    } last;
+    if (!last.known || last.encoding != encoding || last.phrase != folded) {
+        last.bytes = phrase_bytes(encoding, folded);
+        if (last.bytes.kind == PhraseKind::Unique)
+            last.bytes.finder.emplace(last.bytes.bytes);
+        last.phrase = folded.toString();
+        last.encoding = encoding;
+        last.known = true;
+    }
+    return last.bytes;
+}
+
 // Looks for the phrase's bytes over the whole buffer, counts line ends only up to each
 // candidate, and decodes only the line that holds it. Correct only for a Unique phrase
 // (phrase_bytes).
-void search_bytes(LineReader &reader, const PhraseTest &test, Encoding encoding, const QByteArray &bytes,
+void search_bytes(LineReader &reader, const PhraseTest &test, Encoding encoding, const ByteFinder &finder,
                   const LineSink &on_hit, Counts &c)
 {
     ReadBuffer &buffer = reader.buffer();
@@ -183,8 +205,7 @@ void search_bytes(LineReader &reader, const PhraseTest &test, Encoding encoding,
     const qsizetype unit = ends.unit();
     const QStringView phrase = test.phrase();
     LineMatcher matcher(test, encoding);
-    const qsizetype plen = bytes.size();
-    const ByteFinder finder(bytes);
+    const qsizetype plen = finder.size();
     qsizetype pos = reader.position();   // start of the current line; a character boundary
     qsizetype scan = pos;                // no candidate starts in [pos, scan)
     // Bytes past a boundary that telling it may need: a character's length, less one,
@@ -341,11 +362,11 @@ FileSearchResult search_text_file(TextFile &file, const QString &phrase, const L
     if (phrase.isEmpty()) {
         decode_every_line(reader, test, encoding, sink, counts);
     } else {
-        const PhraseBytes encoded = phrase_bytes(encoding, test.phrase());
+        const PhraseBytes &encoded = phrase_bytes_of(encoding, test.phrase());
         if (encoded.kind == PhraseKind::Impossible) {
             counts.lines = reader.skip_lines(std::numeric_limits<qint64>::max());
         } else if (encoded.kind == PhraseKind::Unique && tuning.line_test == LineTest::Shortcut) {
-            search_bytes(reader, test, encoding, encoded.bytes, sink, counts);
+            search_bytes(reader, test, encoding, *encoded.finder, sink, counts);
         } else {
             decode_every_line(reader, test, encoding, sink, counts);
         }

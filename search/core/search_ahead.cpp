@@ -3,17 +3,32 @@
 #include "file_path.h"
 #include "folder_listing.h"
 #include "folder_walk.h"
+#include "host_name.h"
 #include "line_reader.h"
 #include "text_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <immintrin.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace search {
 
 namespace {
+
+// Takes the lock, trying a few times before sleeping on it: it is held for well under a
+// microsecond at a time, and a thread put to sleep and woken again costs far more.
+std::unique_lock<std::mutex> take_lock(std::mutex &mutex)
+{
+    for (int i = 0; i < 32; ++i) {
+        if (mutex.try_lock())
+            return std::unique_lock(mutex, std::adopt_lock);
+        _mm_pause();
+    }
+    return std::unique_lock(mutex);
+}
 
 class RunItems : public ItemSource {
 public:
@@ -26,24 +41,27 @@ public:
     {
         if (m_listed < m_names.size()) {
             const QString &name = m_names.at(m_listed++);
-            return RunItem{false, {}, m_folder, name, name, m_folder};
+            return RunItem{false, {}, m_folder, name, name, m_folder, {}, false};
         }
         if (!m_walk_key)
             return std::nullopt;
         if (!m_walk)
-            m_walk.emplace(m_drives, m_walk_key->first);
+            m_walk.emplace(m_drives, m_walk_key->first, m_walk_key->second);
         if (m_file < m_files.size()) {
-            const QString &name = m_files.at(m_file++);
-            return RunItem{false, {}, m_below, name, m_relative + u'\\' + name, m_walk_key->first};
+            const WalkFile &file = m_files[m_file++];
+            return RunItem{false, {}, m_below, file.name, m_relative + u'\\' + file.name, m_walk_key->first,
+                           m_open, file.plain};
         }
         const std::optional<QString> relative = m_walk->next();
         if (!relative)
             return std::nullopt;
         m_relative = *relative;
         m_below = m_walk->folder_path(m_relative);
-        m_files = list_files(m_drives, m_below, m_walk_key->second);
+        // The folder's files as the walk listed them when it entered it, in the same reading.
+        m_files = m_walk->files();
+        m_open = m_walk->folder();
         m_file = 0;
-        return RunItem{true, m_relative, m_below, {}, {}, {}};
+        return RunItem{true, m_relative, m_below, {}, {}, {}, {}, false};
     }
 
 private:
@@ -55,8 +73,9 @@ private:
     std::optional<FolderWalk> m_walk;
     QString m_relative;   // the folder of the walk whose files are given
     QString m_below;      // that folder, drive-letter model
-    QStringList m_files;
-    qsizetype m_file = 0;
+    std::vector<WalkFile> m_files;
+    std::shared_ptr<const OpenFolder> m_open;
+    size_t m_file = 0;
 };
 
 // Asks the kernel to read a file ahead, so that a cold disk has several files in flight.
@@ -112,6 +131,12 @@ FileStamp stamp_of(const DriveMap &drives, const QString &path)
     return stamp_from(st, ::stat(host->constData(), &st) != 0 ? errno : 0);
 }
 
+FileStamp stamp_in(int folder, const QByteArray &name)
+{
+    struct stat st {};
+    return stamp_from(st, ::fstatat(folder, name.constData(), &st, 0) != 0 ? errno : 0);
+}
+
 std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringList names,
                                       std::optional<std::pair<QString, QString>> walk)
 {
@@ -123,6 +148,7 @@ struct SearchAhead::Job {
     std::atomic<bool> begun = false;   // its worker has opened the file and is reading it
     SearchKey key;            // what it is searched with
     bool claimed = false;     // a worker has it
+    bool workers_only = false;   // too long for the window to help with
     // Dropped: its worker stops at the next pause, or within a few milliseconds inside a
     // long match (the search's keep_going reads it without the lock).
     std::atomic<bool> cancelled = false;
@@ -154,7 +180,7 @@ std::shared_ptr<SearchAhead> SearchAhead::make(DriveMap drives, int threads)
 
 void SearchAhead::finish()
 {
-    std::unique_lock lock(m_mutex);
+    auto lock = take_lock(m_mutex);
     m_shutdown = true;
     drop_jobs();
     m_source.reset();
@@ -184,6 +210,7 @@ void SearchAhead::drop_jobs()
     for (const std::shared_ptr<Job> &job : m_jobs)
         job->cancelled = true;
     m_jobs.clear();
+    m_unclaimed_from = 0;
     m_held = 0;
 }
 
@@ -191,7 +218,7 @@ void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key
                         std::optional<std::pair<QString, QString>> walk)
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         drop_jobs();
         m_source = std::move(source);
         m_source_done = false;
@@ -206,7 +233,7 @@ void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key
 void SearchAhead::research(const SearchKey &key)
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         m_key = key;
         for (std::shared_ptr<Job> &job : m_jobs) {
             if (job->item.folder_mark)
@@ -216,8 +243,9 @@ void SearchAhead::research(const SearchKey &key)
             auto fresh = std::make_shared<Job>();
             fresh->item = job->item;
             fresh->key = key;
-                job = std::move(fresh);
+            job = std::move(fresh);
         }
+        m_unclaimed_from = 0;
     }
     m_to_workers.notify_all();
 }
@@ -225,7 +253,7 @@ void SearchAhead::research(const SearchKey &key)
 void SearchAhead::stop()
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         drop_jobs();
         m_source.reset();
         m_source_done = true;
@@ -235,27 +263,33 @@ void SearchAhead::stop()
     m_to_workers.notify_all();
 }
 
-std::optional<RunItem> SearchAhead::front()
+std::shared_ptr<const RunItem> SearchAhead::front()
 {
-    std::unique_lock lock(m_mutex);
-    m_window_waits = true;
+    auto lock = take_lock(m_mutex);
+    m_window_waits_item = true;
     m_to_window.wait(lock, [this] { return !m_jobs.empty() || m_source_done || m_shutdown; });
-    m_window_waits = false;
+    m_window_waits_item = false;
     if (m_jobs.empty())
-        return std::nullopt;
-    return m_jobs.front()->item;
+        return nullptr;
+    // The job's own item, without a copy of its names: jobs never change their items.
+    const std::shared_ptr<Job> &job = m_jobs.front();
+    return std::shared_ptr<const RunItem>(job, &job->item);
 }
 
 bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
 {
-    std::unique_lock lock(m_mutex);
-    m_window_waits = true;
-    const bool ready = m_to_window.wait_for(lock, wait, [this] {
+    auto lock = take_lock(m_mutex);
+    const auto ready_now = [this] {
         if (m_jobs.empty())
             return m_shutdown || m_source_done;
         return m_shutdown || !m_jobs.front()->events.events.empty() || m_jobs.front()->events.done;
-    });
-    m_window_waits = false;
+    };
+    bool ready = ready_now();
+    if (!ready && wait.count() > 0) {
+        m_window_waits = true;
+        ready = m_to_window.wait_for(lock, wait, ready_now);
+        m_window_waits = false;
+    }
     if (!ready)
         return false;
     if (m_jobs.empty()) {
@@ -284,13 +318,13 @@ bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
 
 bool SearchAhead::front_begun() const
 {
-    const std::lock_guard lock(m_mutex);
+    const auto lock = take_lock(m_mutex);
     return !m_jobs.empty() && m_jobs.front()->begun.load(std::memory_order_relaxed);
 }
 
 bool SearchAhead::claim_front()
 {
-    const std::lock_guard lock(m_mutex);
+    const auto lock = take_lock(m_mutex);
     if (m_jobs.empty() || m_jobs.front()->claimed || m_jobs.front()->item.folder_mark)
         return false;
     m_jobs.front()->claimed = true;
@@ -300,7 +334,7 @@ bool SearchAhead::claim_front()
 void SearchAhead::redo_front()
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         if (m_jobs.empty())
             return;
         std::shared_ptr<Job> &job = m_jobs.front();
@@ -308,8 +342,12 @@ void SearchAhead::redo_front()
         m_held -= qsizetype(job->events.events.size());
         auto fresh = std::make_shared<Job>();
         fresh->item = job->item;
+        // Searched again by its path: what the window reads now, wherever the folder
+        // held open has gone.
+        fresh->item.open_folder.reset();
         fresh->key = job->key;
         job = std::move(fresh);
+        m_unclaimed_from = 0;
     }
     m_to_workers.notify_all();
 }
@@ -319,12 +357,13 @@ void SearchAhead::pop()
     bool workers = false;
     bool lister = false;
     {
-        const std::lock_guard lock(m_mutex);
+        const auto lock = take_lock(m_mutex);
         if (m_jobs.empty())
             return;
         m_jobs.front()->cancelled = true;
         m_held -= qsizetype(m_jobs.front()->events.events.size());
         m_jobs.pop_front();
+        m_unclaimed_from = std::max<qsizetype>(m_unclaimed_from - 1, 0);
         // The reach of the workers moved, and so did the front that never waits. Idle
         // workers are woken once the reach has moved by a few files, not after every file:
         // a wake-up costs more than searching a small file, and files newly in reach are
@@ -344,12 +383,39 @@ void SearchAhead::pop()
         m_to_source.notify_one();
 }
 
+bool SearchAhead::window_waits_for(const std::shared_ptr<Job> &job) const
+{
+    if (!m_window_waits || m_jobs.empty())
+        return false;
+    // The window waits for the front file: while it is not done, only what it gives
+    // concerns the window.
+    if (!m_jobs.front()->events.done)
+        return m_jobs.front() == job;
+    // Once it is done, the window is woken for a few files at a time, as the files after
+    // it end: a waking costs more than the window's work on a small file. It is woken at
+    // once when the first file not done yet is no worker's, or gives events of its own (a
+    // long file), and when every file listed is done.
+    qsizetype ready = 0;
+    for (const std::shared_ptr<Job> &next : m_jobs) {
+        if (ready >= window_batch)
+            return true;
+        if (next->item.folder_mark || next->events.done) {
+            ++ready;
+            continue;
+        }
+        return !next->claimed || !next->events.events.empty();
+    }
+    return true;
+}
+
 void SearchAhead::list()
 {
     // Items are listed a few at a time, each few handed over at once: one wake-up of the
     // workers for many small files.
     constexpr int batch = 32;
-    std::unique_lock lock(m_mutex);
+    std::vector<RunItem> items;   // its room kept from one few to the next
+    items.reserve(batch);
+    auto lock = take_lock(m_mutex);
     for (;;) {
         m_lister_waits = true;
         m_to_source.wait(lock, [this] {
@@ -362,7 +428,7 @@ void SearchAhead::list()
         const quint64 epoch = m_epoch;
         const bool nothing_ahead = m_jobs.empty();
         lock.unlock();
-        std::vector<RunItem> items;
+        items.clear();
         bool ended = false;
         // The first item of an empty queue goes at once: the window may be waiting for it.
         for (int i = 0; i < (nothing_ahead ? 1 : batch); ++i) {
@@ -373,7 +439,7 @@ void SearchAhead::list()
             }
             items.push_back(std::move(*item));
         }
-        lock.lock();
+        lock = take_lock(m_mutex);
         if (epoch != m_epoch)
             continue;   // another source began meanwhile
         // Idle workers have nothing new to take when the items land beyond their reach.
@@ -390,14 +456,14 @@ void SearchAhead::list()
         }
         if (m_idle_workers > 0 && in_reach)
             m_to_workers.notify_all();
-        if (m_window_waits)
+        if (m_window_waits_item)
             m_to_window.notify_all();
     }
 }
 
 void SearchAhead::work()
 {
-    std::unique_lock lock(m_mutex);
+    auto lock = take_lock(m_mutex);
     for (;;) {
         std::shared_ptr<Job> job;
         ++m_idle_workers;
@@ -405,14 +471,15 @@ void SearchAhead::work()
             if (m_shutdown)
                 return true;
             const qsizetype reach = std::min<qsizetype>(qsizetype(m_jobs.size()), files_ahead);
-            for (qsizetype i = 0; i < reach; ++i) {
+            qsizetype i = m_unclaimed_from;
+            for (; i < reach && !job; ++i) {
                 const std::shared_ptr<Job> &candidate = m_jobs[size_t(i)];
-                if (!candidate->claimed && !candidate->item.folder_mark) {
+                if (!candidate->claimed && !candidate->item.folder_mark)
                     job = candidate;
-                    return true;
-                }
             }
-            return false;
+            // Every file before `i` is claimed now (the one found, about to be).
+            m_unclaimed_from = i;
+            return job != nullptr;
         });
         --m_idle_workers;
         if (m_shutdown)
@@ -420,12 +487,37 @@ void SearchAhead::work()
         job->claimed = true;
         const SearchKey key = job->key;
         lock.unlock();
-        search(job, key);
-        lock.lock();
+        search(job, key, false);
+        lock = take_lock(m_mutex);
     }
 }
 
-void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
+bool SearchAhead::help()
+{
+    std::shared_ptr<Job> job;
+    {
+        const auto lock = take_lock(m_mutex);
+        if (m_shutdown)
+            return false;
+        // Helping pays only while the files are mostly small: not once more files went back
+        // to the workers than were searched here.
+        if (m_helps_given_back > m_helps_done)
+            return false;
+        const qsizetype reach = std::min<qsizetype>(qsizetype(m_jobs.size()), files_ahead);
+        for (qsizetype i = m_unclaimed_from; i < reach && !job; ++i) {
+            const std::shared_ptr<Job> &candidate = m_jobs[size_t(i)];
+            if (!candidate->claimed && !candidate->item.folder_mark && !candidate->workers_only)
+                job = candidate;
+        }
+        if (!job)
+            return false;
+        job->claimed = true;
+    }
+    search(job, job->key, true);
+    return true;
+}
+
+void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, bool helping)
 {
     // One matcher per thread, made again only when the phrase or options change.
     thread_local std::optional<PhraseMatcher> matcher;
@@ -440,11 +532,21 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
     if (matcher) {
         struct stat looked {};
         int look_error = 0;
-        file = TextFile::open(m_drives, path, looked, look_error);
+        // A file of the walk is opened by its name in the folder the walk holds open.
+        if (job->item.open_folder)
+            file = TextFile::open_in(job->item.open_folder->fd(), name_to_host(job->item.name), job->item.plain,
+                                     m_drives, path, looked, look_error);
+        else
+            file = TextFile::open(m_drives, path, looked, look_error);
         stamp = stamp_from(looked, look_error);
     } else {
         stamp = stamp_of(m_drives, path);
     }
+    // The window helps with a file of one buffer only: a longer one goes back to the
+    // workers before it is read further.
+    bool given_back = helping && file && stamp.size > quint64(default_read_buffer);
+    if (given_back)
+        file.reset();
     // A long file on a cold disk is asked for whole at once, besides the reads in order.
     if (file && stamp.size > quint64(4 * default_read_buffer))
         read_ahead(m_drives, path);
@@ -468,15 +570,15 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
         found.clear();
     };
     const auto hand_over = [&](bool pause) {
-        std::unique_lock lock(m_mutex);
+        auto lock = take_lock(m_mutex);
         hand_over_locked(pause);
-        const bool wake = m_window_waits;
+        const bool wake = window_waits_for(job);
         lock.unlock();
         if (wake)
             m_to_window.notify_all();
     };
     const auto wait_for_room = [&] {
-        std::unique_lock lock(m_mutex);
+        auto lock = take_lock(m_mutex);
         // A file behind the front waits while too much is held; the front never does.
         const auto room = [&] {
             return m_shutdown || job->cancelled || m_held < events_ahead || (!m_jobs.empty() && m_jobs.front() == job);
@@ -500,6 +602,12 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
         file->set_before_read([&] {
             if (file->bytes_read() < default_read_buffer)
                 return true;
+            // The window helps with a file of one buffer only: a longer one is left to the
+            // workers, which pause in it as the window's search would.
+            if (helping) {
+                given_back = true;
+                return false;
+            }
             hand_over(true);
             if (!wait_for_room())
                 stopped = true;
@@ -527,13 +635,32 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key)
         result.text_cut = file->document() && file->document()->status == documents::ReadStatus::Truncated;
     }
     file.reset();
-    std::unique_lock lock(m_mutex);
+    auto lock = take_lock(m_mutex);
+    if (given_back) {
+        // Searched afresh by a worker, from its start.
+        ++m_helps_given_back;
+        if (!job->cancelled) {
+            job->cancelled = true;
+            m_held -= qsizetype(job->events.events.size());
+            auto fresh = std::make_shared<Job>();
+            fresh->item = job->item;
+            fresh->key = job->key;
+            fresh->workers_only = true;
+            std::replace(m_jobs.begin(), m_jobs.end(), job, fresh);
+            m_unclaimed_from = 0;
+        }
+        lock.unlock();
+        m_to_workers.notify_all();
+        return;
+    }
     hand_over_locked(false);
+    if (helping)
+        ++m_helps_done;
     if (!job->cancelled) {
         job->events.done = true;
         job->events.result = result;
     }
-    const bool wake = m_window_waits;
+    const bool wake = window_waits_for(job);
     lock.unlock();
     if (wake)
         m_to_window.notify_all();

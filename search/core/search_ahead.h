@@ -17,6 +17,7 @@
 // Everything here is asked on one thread (the window's); the workers and the source's
 // thread touch no widget and nothing of the caller's.
 #include "drive_map.h"
+#include "folder_walk.h"
 #include "folded_search.h"
 #include "text_format.h"
 
@@ -44,6 +45,8 @@ struct FileStamp {
     bool is_folder() const;
 };
 FileStamp stamp_of(const DriveMap &drives, const QString &path);
+// The same for the file `name` (host bytes) of the open folder `folder`.
+FileStamp stamp_in(int folder, const QByteArray &name);
 
 // One step of a run: a file to search, or a folder of the walk whose files follow.
 struct RunItem {
@@ -53,6 +56,10 @@ struct RunItem {
     QString name;               // its name in that folder
     QString shown;              // the name its entries show
     QString entry_folder;       // the folder its entries join `shown` to
+    // A file of the walk: its folder as the walk held it open (none when it holds none),
+    // and whether the folder listed it as a regular file itself.
+    std::shared_ptr<const OpenFolder> open_folder;
+    bool plain = false;
 };
 
 // Gives a run's items in order; asked on the source's own thread.
@@ -88,10 +95,11 @@ struct FileEvents {
 
 class SearchAhead : public std::enable_shared_from_this<SearchAhead> {
 public:
-    static constexpr int files_ahead = 64;
+    static constexpr int files_ahead = 256;
     static constexpr qsizetype events_ahead = 8 * 1024 * 1024;   // 64 MiB of line numbers
     static constexpr qsizetype items_ahead = 4096;               // items listed ahead
     static constexpr int reach_step = files_ahead / 2;   // files the reach moves before idle workers wake
+    static constexpr qsizetype window_batch = 8;         // files done ahead before a waiting window wakes
 
     // `threads` workers (at least one), searching in `drives`.
     static std::shared_ptr<SearchAhead> make(DriveMap drives, int threads);
@@ -113,10 +121,17 @@ public:
     const std::optional<std::pair<QString, QString>> &walk() const { return m_walk; }
 
     // The front item, waiting for the source to give one; nothing when it has no more.
-    std::optional<RunItem> front();
+    // It stays as it is (and held) while the caller keeps it, popped or not.
+    std::shared_ptr<const RunItem> front();
     // Adds to `taken` what the front file's search gave since the last take, waiting until
-    // it gave something or ended, or `wait` has passed (false). The front item must be a file.
+    // it gave something or ended, or `wait` has passed (false; a zero wait does not wait).
+    // The front item must be a file.
     bool take(FileEvents &taken, std::chrono::milliseconds wait);
+    // Searches one file ahead that no worker has taken, here, on the window's thread, when
+    // it takes one buffer (a longer one is left to the workers): the window's time while
+    // a worker searches the front file. False when there was none to take. Only for a
+    // search that never runs long on one buffer (the exact one).
+    bool help();
     // Whether a worker is reading the front file (not only about to).
     bool front_begun() const;
     // Takes the front file to be searched by the caller, when no worker has begun it.
@@ -134,7 +149,9 @@ private:
     void work();
     void list();
     void drop_jobs();   // with the lock held
-    void search(const std::shared_ptr<Job> &job, const SearchKey &key);
+    bool window_waits_for(const std::shared_ptr<Job> &job) const;   // with the lock held
+    // `helping`: on the window's thread, which gives a file of more than one buffer back.
+    void search(const std::shared_ptr<Job> &job, const SearchKey &key, bool helping);
 
     DriveMap m_drives;
     mutable std::mutex m_mutex;
@@ -148,6 +165,7 @@ private:
     bool m_source_done = true;
     SearchKey m_key;
     qsizetype m_held = 0;       // events held in jobs, not taken yet
+    qsizetype m_unclaimed_from = 0;   // every file of m_jobs before this index is claimed
     std::atomic<bool> m_shutdown = false;   // also read without the lock, by the searches
     int m_threads = 0;
     // Threads waiting, so that a change wakes only those it concerns.
@@ -155,7 +173,10 @@ private:
     int m_reach_moved = 0;      // files that came into the workers' reach since they were last woken
     int m_full_workers = 0;     // for room, with events held
     bool m_lister_waits = false;
-    bool m_window_waits = false;
+    qint64 m_helps_done = 0;          // files the window searched ahead itself
+    qint64 m_helps_given_back = 0;    // files it gave back to the workers as too long
+    bool m_window_waits = false;        // for the front file's events
+    bool m_window_waits_item = false;   // for an item from the source
     int m_ended = 0;                        // threads that have ended
     std::condition_variable m_to_finish;    // a thread has ended
     std::vector<std::thread> m_workers;

@@ -103,11 +103,19 @@ std::optional<QByteArray> DriveMap::to_host(const QString &path) const
         return std::nullopt;
 
     QByteArray host = *root;
-    const QStringView rest = QStringView(path).mid(2);
-    for (const QStringView name : rest.split(u'\\', Qt::SkipEmptyParts)) {
-        if (!host.endsWith('/'))
-            host += '/';
-        host += name_to_host(name.toString());
+    host.reserve(root->size() + 3 * path.size());
+    // Each name between backslashes, empty ones skipped.
+    const QStringView all(path);
+    for (qsizetype at = 2; at < all.size();) {
+        qsizetype end = all.indexOf(u'\\', at);
+        if (end < 0)
+            end = all.size();
+        if (end > at) {
+            if (!host.endsWith('/'))
+                host += '/';
+            append_name_to_host(host, all.sliced(at, end - at));
+        }
+        at = end + 1;
     }
     return host;
 }

@@ -12,6 +12,20 @@ namespace {
 
 enum class Kind { File, Folder };
 
+// What the entry `raw` of `dir_fd` leads to, links followed: DT_REG, DT_DIR, or another
+// type. The folder tells most entries' type itself; only a link, or a file system that
+// does not say, needs a look at what the name leads to.
+unsigned char entry_type(int dir_fd, const char *raw, unsigned char type)
+{
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat st;
+        if (::fstatat(dir_fd, raw, &st, 0) != 0)
+            return DT_UNKNOWN;   // a dangling link or a name gone meanwhile
+        type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+    }
+    return type;
+}
+
 // The names of `path`'s entries of one kind, links followed, hidden ones and names that
 // no path of the drive model can hold left out, in the order of the lists (listed_before).
 // The pattern is matched against the name a user reads.
@@ -31,23 +45,20 @@ QList<ListedName> list_entries(const DriveMap &drives, const QString &path, Kind
         return names;
     }
     while (const dirent *entry = ::readdir(dir)) {
+        if (kind == Kind::File) {
+            bool plain = false;
+            if (std::optional<ListedName> name = listed_file(dir_fd, entry->d_name, entry->d_type, *pattern, plain))
+                names.append(std::move(*name));
+            continue;
+        }
         const char *raw = entry->d_name;
         if (raw[0] == '.')
             continue;
-        // The folder tells most entries' type itself; only a link, or a file system
-        // that does not say, needs a look at what the name leads to.
-        unsigned char type = entry->d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
-            struct stat st;
-            if (::fstatat(dir_fd, raw, &st, 0) != 0)
-                continue;   // a dangling link or a name gone meanwhile
-            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
-        }
-        if (type != (kind == Kind::File ? DT_REG : DT_DIR))
+        if (entry_type(dir_fd, raw, entry->d_type) != DT_DIR)
             continue;
         ListedName name = listed_name(QByteArray(raw));
         // A backslash the held name still holds is one (fits_drive_path).
-        if (name.name.contains(u'\\') || (pattern && !matches_pattern(name.shown, *pattern)))
+        if (name.name.contains(u'\\'))
             continue;
         names.append(std::move(name));
     }
@@ -93,6 +104,21 @@ bool glob_match(QStringView name, QStringView pattern)
 
 }  // namespace
 
+std::optional<ListedName> listed_file(int dir_fd, const char *raw, unsigned char type, const QString &pattern,
+                                      bool &plain)
+{
+    if (raw[0] == '.')
+        return std::nullopt;
+    plain = type == DT_REG;
+    if (entry_type(dir_fd, raw, type) != DT_REG)
+        return std::nullopt;
+    ListedName name = listed_name(QByteArray(raw));
+    // A backslash the held name still holds is one (fits_drive_path).
+    if (name.name.contains(u'\\') || !matches_pattern(name.shown, pattern))
+        return std::nullopt;
+    return name;
+}
+
 bool folder_exists(const DriveMap &drives, const QString &path)
 {
     const std::optional<QByteArray> host = drives.to_host(path);
@@ -117,10 +143,17 @@ QList<ListedName> listed_files(const DriveMap &drives, const QString &path, cons
 
 bool matches_pattern(const QString &name, const QString &pattern)
 {
-    for (const QStringView one : QStringView(pattern).split(u';'))
-        if (glob_match(name, one))
+    const QStringView all(pattern);
+    for (qsizetype at = 0;;) {
+        qsizetype end = all.indexOf(u';', at);
+        if (end < 0)
+            end = all.size();
+        if (glob_match(name, all.sliced(at, end - at)))
             return true;
-    return false;
+        if (end == all.size())
+            return false;
+        at = end + 1;
+    }
 }
 
 }  // namespace search

@@ -3,6 +3,7 @@
 #include "drive_map.h"
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace search {
 
@@ -22,6 +23,12 @@ QStringList list_subfolders(const DriveMap &drives, const QString &path);
 QStringList list_files(const DriveMap &drives, const QString &path, const QString &pattern);
 // The same, each name with the text the lists show for it.
 QList<ListedName> listed_files(const DriveMap &drives, const QString &path, const QString &pattern);
+
+// Whether the entry `raw` of the open folder `dir_fd`, of the type `type` a folder's
+// listing gives (a dirent's d_type), is a file list_files lists with `pattern`: its name
+// then, and whether it is a regular file itself rather than a link to one (`plain`).
+std::optional<ListedName> listed_file(int dir_fd, const char *raw, unsigned char type, const QString &pattern,
+                                      bool &plain);
 
 // Whether `name` matches one of the ";"-separated patterns, whole name, "*" any run of
 // characters, "?" any one character, letters without regard to case.

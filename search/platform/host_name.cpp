@@ -191,14 +191,14 @@ QString name_from_host(const QByteArray &raw)
     return held(raw, &trails, &escaped);
 }
 
-QByteArray name_to_host(QStringView name)
+void append_name_to_host(QByteArray &out, QStringView name)
 {
-    QByteArray out;
-    out.reserve(name.size());
     const qsizetype n = name.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = name.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
             append_utf8(out, QChar::surrogateToUcs4(c, name.at(i + 1).unicode()));
             ++i;
         } else if (is_escape(c)) {
@@ -207,6 +207,13 @@ QByteArray name_to_host(QStringView name)
             append_utf8(out, c);
         }
     }
+}
+
+QByteArray name_to_host(QStringView name)
+{
+    QByteArray out;
+    out.reserve(name.size());
+    append_name_to_host(out, name);
     return out;
 }
 

@@ -22,6 +22,8 @@ namespace search {
 
 QString name_from_host(const QByteArray &raw);
 QByteArray name_to_host(QStringView name);
+// The same, added to the end of `out`.
+void append_name_to_host(QByteArray &out, QStringView name);
 
 // Whether a host name can be a name of a drive-letter path: its held text holds no
 // backslash. A 0x5C byte inside a code page 932 character is none.

@@ -8,6 +8,7 @@
 #include "text_format.h"
 #include <QString>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <optional>
 
@@ -20,11 +21,20 @@ public:
     // Opens `path` (drive-letter model). Never blocks: a FIFO, socket, device or folder
     // is a file that cannot be opened. Gives nothing on any failure.
     static std::optional<TextFile> open(const DriveMap &drives, const QString &path);
+    // The same for a path whose folder listed its name as a regular file, no link (`plain`,
+    // see open_in).
+    static std::optional<TextFile> open(const DriveMap &drives, const QString &path, bool plain);
     // The same, and what the path named when it was looked at, before it was opened:
     // `looked` as stat() gave it, or `error` its errno (ENOENT for a path with no host
     // name); `error` is 0 when `looked` holds.
     static std::optional<TextFile> open(const DriveMap &drives, const QString &path, struct stat &looked,
                                         int &error);
+    // The same for the file `name` (host bytes) of the open folder `folder`, which `path`
+    // names. `plain`: the folder listed the name as a regular file, no link: it is opened
+    // without following a link at once, and `looked` is then what the open file is; any
+    // other name, or one that no longer opens so, is looked at first as open() does.
+    static std::optional<TextFile> open_in(int folder, const QByteArray &name, bool plain, const DriveMap &drives,
+                                           const QString &path, struct stat &looked, int &error);
 
     TextFile(TextFile &&other) noexcept;
     TextFile &operator=(TextFile &&other) noexcept;
@@ -35,10 +45,19 @@ public:
     // Reads up to `size` bytes into `buffer`: the count read, 0 at the end of the file,
     // -1 on a read error (after which the file reads as ended).
     qint64 read(char *buffer, qint64 size);
+    // The last read() gave bytes and found the file's end after them: a read now would
+    // give 0 (unless the file grows meanwhile).
+    bool reached_end() const { return m_reached_end; }
 
     // Reads up to `size` bytes from `offset` without moving the sequential reading: the
     // count read, or -1 on an error.
     qint64 read_at(qint64 offset, char *buffer, qint64 size) const;
+
+    // read_at for detection: the file's start as it was when it opened, where that is
+    // held (its whole, for a small file), and read_at otherwise.
+    qint64 start_at(qint64 offset, char *buffer, qint64 size) const;
+    // The whole file as it was when it opened, when it is held so and not read yet.
+    std::optional<QByteArrayView> whole_start() const;
 
     // Asked before each read. When it answers false the reader has been told to stop:
     // the file reads as ended from then on (not as failed), and it is not asked again.
@@ -58,7 +77,18 @@ public:
 
 private:
     explicit TextFile(int fd) : m_fd(fd) {}
+    // The rest of opening, once `m_fd` is the regular file `st` (host path from `host`).
+    bool finish_open(const struct stat &st, const std::function<std::optional<QByteArray>()> &host);
+    // One read of the file at its current position, through interrupted calls; -1 on an error.
+    qint64 read_fd(char *buffer, qint64 size);
     int m_fd = -1;   // owned descriptor (the file's, or its document text's); -1 once moved from
+    // The file's first bytes, read once when it opened: the document and binary checks,
+    // detection and the first reads all take them from here. Empty for a document's text.
+    std::unique_ptr<char[]> m_head;
+    qint64 m_head_size = 0;     // bytes in m_head
+    qint64 m_head_given = 0;    // of them, handed out by read()
+    bool m_head_whole = false;  // m_head holds the whole file as it was when opened
+    bool m_reached_end = false; // see reached_end()
     std::optional<documents::DocumentInfo> m_document;
     bool m_extracted = false;
     bool m_binary = false;

@@ -1,6 +1,7 @@
 // The walk below a folder: its order, what it does not enter, and that it reads the tree
 // as it goes.
 #include "folder_walk.h"
+#include "folder_listing.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@ private slots:
     void root_that_cannot_be_read_gives_nothing();
     void folder_path_joins_the_root();
     void code_page_932_folders_walked_in_shown_order();
+    void lists_each_folders_files_as_the_file_list_does();
 };
 
 void TstFolderWalk::order_data()
@@ -161,4 +163,42 @@ void TstFolderWalk::code_page_932_folders_walked_in_shown_order()
 }
 
 QTEST_GUILESS_MAIN(TstFolderWalk)
+// With a pattern, the walk lists each folder's files in the same reading that finds its
+// subfolders: the very names and order of list_files, and whether each is a file itself
+// rather than a link to one; the folder stays open for them while it has any.
+void TstFolderWalk::lists_each_folders_files_as_the_file_list_does()
+{
+    QTemporaryDir root;
+    const QByteArray host = QFile::encodeName(root.path());
+    QVERIFY(QDir(root.path()).mkpath(u"sub/empty"_s));
+    for (const char *file : {"sub/b.txt", "sub/A.txt", "sub/a.txt", "sub/.hidden.txt", "sub/c.bin", "top.txt"}) {
+        QFile f(QFile::decodeName(host + '/' + file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(::symlink("b.txt", (host + "/sub/link.txt").constData()) == 0);
+    QVERIFY(::symlink("nowhere.txt", (host + "/sub/dangling.txt").constData()) == 0);
+    QVERIFY(::symlink("empty", (host + "/sub/folder.txt").constData()) == 0);
+    QVERIFY(::mkfifo((host + "/sub/fifo.txt").constData(), 0644) == 0);
+
+    const search::DriveMap drives = search::DriveMap::with_root(host);
+    const QString pattern = u"*.txt"_s;
+    search::FolderWalk walk(drives, u"C:\\"_s, pattern);
+    QStringList walked;
+    while (const std::optional<QString> folder = walk.next()) {
+        walked << *folder;
+        QStringList names;
+        for (const search::WalkFile &file : walk.files()) {
+            names << file.name;
+            QCOMPARE(file.plain, file.name != u"link.txt"_s);
+        }
+        QCOMPARE(names, search::list_files(drives, walk.folder_path(*folder), pattern));
+        QCOMPARE(bool(walk.folder()), !names.isEmpty());
+    }
+    QCOMPARE(walked, (QStringList{u"sub"_s, u"sub\\empty"_s}));
+    // The first folder's files, to be sure the comparison above compared something.
+    search::FolderWalk again(drives, u"C:\\"_s, pattern);
+    QVERIFY(again.next());
+    QCOMPARE(again.files().size(), size_t(4));   // a.txt, A.txt, b.txt, link.txt
+}
+
 #include "tst_folder_walk.moc"

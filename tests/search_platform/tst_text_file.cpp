@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <cerrno>
 #include <fcntl.h>
@@ -98,6 +99,21 @@ void TstTextFile::cannot_open()
     QCOMPARE(error, looked_error);
     if (error == 0)
         QVERIFY(!S_ISREG(looked.st_mode));
+
+    // The same name opened in its folder, as a walk that listed it as a regular file opens
+    // it: what it has become since is refused alike, and told alike.
+    const QString name = path.mid(3);
+    if (!path.startsWith(u"C:\\"_s) || name.isEmpty() || name.contains(u'\\'))
+        return;
+    const int folder = ::open(host("").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    const auto close_folder = qScopeGuard([folder] { ::close(folder); });
+    looked = {};
+    error = -1;
+    QVERIFY(!TextFile::open_in(folder, name.toUtf8(), true, m_drives, path, looked, error));
+    QCOMPARE(error, looked_error);
+    if (error == 0)
+        QVERIFY(!S_ISREG(looked.st_mode));
 }
 
 void TstTextFile::tells_what_it_looked_at()
@@ -111,6 +127,22 @@ void TstTextFile::tells_what_it_looked_at()
     QCOMPARE(::stat(host("a.txt").constData(), &target), 0);
     QCOMPARE(looked.st_ino, target.st_ino);   // the link's target, as opened
     QCOMPARE(looked.st_size, off_t(8));
+
+    // Opened in its folder: a name listed as a regular file tells the file it opened; one
+    // that has become a link since is followed, as its path would be.
+    const int folder = ::open(host("").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    const auto close_folder = qScopeGuard([folder] { ::close(folder); });
+    for (const char *name : {"a.txt", "link.txt"}) {
+        looked = {};
+        error = -1;
+        f = TextFile::open_in(folder, name, true, m_drives, u"C:\\"_s + QLatin1StringView(name), looked, error);
+        QVERIFY(f);
+        QCOMPARE(error, 0);
+        QCOMPARE(looked.st_ino, target.st_ino);
+        char buffer[16];
+        QCOMPARE(f->read(buffer, sizeof buffer), 8);
+    }
 }
 
 void TstTextFile::reads_what_was_added_after_opening()

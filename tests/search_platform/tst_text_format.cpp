@@ -11,6 +11,7 @@ class TstTextFormat : public QObject {
 private slots:
     void detect_data();
     void detect();
+    void utf8_judged_at_every_offset();
     void chosen_encoding_data();
     void chosen_encoding();
 };
@@ -128,6 +129,28 @@ void TstTextFormat::detect()
     QFETCH(LineEndRule, line_ends);
     const TextFormat expected{encoding, mark, line_ends};
     QCOMPARE(detect_format(head, whole), expected);
+}
+
+// Detection judges UTF-8 many bytes at a time: a fault or a cut at any offset, inside a
+// character or between two, at the start of a run of bytes or at its end, tells alike.
+void TstTextFormat::utf8_judged_at_every_offset()
+{
+    const QByteArray text = encoded("UTF-8", u"é"_s + prose + u"😀 a"_s + prose);
+    QCOMPARE(detect_format(text, true).encoding, Encoding::Utf8);
+    for (qsizetype at = 0; at < 80; ++at) {
+        QByteArray broken = text;
+        broken[at] = '\xFF';
+        QVERIFY2(detect_format(broken, true).encoding != Encoding::Utf8, qPrintable(QString::number(at)));
+        // A continuation byte where a character starts, or a lead where one goes on.
+        broken = text;
+        broken[at] = (uchar(text[at]) & 0xC0) == 0x80 ? 'a' : '\x80';
+        QVERIFY2(detect_format(broken, true).encoding != Encoding::Utf8, qPrintable(QString::number(at)));
+        // Cut there: UTF-8 when more follows, or when the cut is between two characters.
+        const QByteArray cut = text.first(at + 1);
+        const bool between = at + 1 == text.size() || (uchar(text[at + 1]) & 0xC0) != 0x80;
+        QCOMPARE(detect_format(cut, false).encoding, Encoding::Utf8);
+        QCOMPARE(detect_format(cut, true).encoding == Encoding::Utf8, between);
+    }
 }
 
 void TstTextFormat::chosen_encoding_data()
