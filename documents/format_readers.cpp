@@ -4,6 +4,7 @@
 #include "office_reader.h"
 #include "pdf_reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
@@ -33,7 +34,7 @@ QList<QByteArray> candidate_files()
     const QString folder = QFileInfo(program).path();
     QList<QByteArray> files{
         QFile::encodeName(folder + QStringLiteral("/" FORMATS_FILE_NAME)),
-        QFile::encodeName(folder + QStringLiteral("/" FORMATS_FROM_BIN "/" FORMATS_FILE_NAME)),
+        QFile::encodeName(QDir::cleanPath(folder + QStringLiteral("/" FORMATS_FROM_BIN "/" FORMATS_FILE_NAME))),
     };
     const QString tree = QFileInfo(QStringLiteral(FORMATS_BUILD_TREE)).canonicalFilePath();
     if (!tree.isEmpty() && program.startsWith(tree + u'/'))
