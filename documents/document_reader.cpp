@@ -43,6 +43,7 @@ QString status_note(ReadStatus status)
     case ReadStatus::Truncated: return QStringLiteral("256 MiB を超える分は読んでいません");
     case ReadStatus::Encrypted: return QStringLiteral("暗号化されています");
     case ReadStatus::Damaged: return QStringLiteral("ファイルが壊れています");
+    case ReadStatus::Unavailable: return QStringLiteral("この形式を読む部品を読み込めません");
     }
     return {};
 }

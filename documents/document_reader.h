@@ -14,6 +14,7 @@ enum class ReadStatus : unsigned char {
     Truncated,    // the text limit (or the inflated-bytes limit) stopped the read
     Encrypted,    // nothing can be read without a password
     Damaged,      // the container is truncated or corrupt: the lines before the fault stay
+    Unavailable,  // the reader of this format could not be loaded (format_readers.h)
 };
 
 struct DocumentInfo {
@@ -35,7 +36,8 @@ DocumentInfo read_document(Kind kind, QByteArrayView bytes, LineWriter &out);
 QString describe(const DocumentInfo &info);
 
 // What the user should know of a read that did not end well, or nothing:
-// "暗号化されています", "続きは読んでいません", "ファイルが壊れています".
+// "暗号化されています", "続きは読んでいません", "ファイルが壊れています",
+// "この形式を読む部品を読み込めません".
 QString status_note(ReadStatus status);
 
 }  // namespace documents

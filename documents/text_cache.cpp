@@ -255,7 +255,8 @@ int CacheEntryWriter::commit(bool extracted, const DocumentInfo &info)
 {
     if (m_fd < 0)
         return -1;
-    if (!m_temp_path.isEmpty()) {
+    // A document whose reader could not be loaded is read again next time, when it may be.
+    if (!m_temp_path.isEmpty() && info.status != ReadStatus::Unavailable) {
         const QByteArray folder = QFile::encodeName(m_folder);
         const QByteArray key = key_of(m_file);
         const QByteArray text_path = folder + '/' + key + ".txt";

@@ -68,6 +68,8 @@ private slots:
     void lintian_finds_no_error();
     void desktop_entry_starts_program_data();
     void desktop_entry_starts_program();
+    void document_libraries_only_in_the_module();
+    void installed_program_opens_the_module();
 
 private:
     QString root() const { return m_dir.filePath(u"root"_s); }
@@ -125,6 +127,7 @@ void TstDebianPackage::installs_data()
         QTest::addRow("%s scalable icon", program)
             << u"usr/share/icons/hicolor/scalable/apps/%1.svg"_s.arg(QLatin1StringView(program)) << false;
     }
+    QTest::newRow("PDF and zip reader module") << u"usr/lib/japanese-text-tools/document_formats.so"_s << false;
     QTest::newRow("vornilex manual page") << u"usr/share/man/man1/vornilex.1.gz"_s << false;
     QTest::newRow("quellatto manual page") << u"usr/share/man/man1/quellatto.1.gz"_s << false;
     QTest::newRow("copyright") << u"usr/share/doc/" PACKAGE_NAME "/copyright"_s << false;
@@ -286,6 +289,67 @@ void TstDebianPackage::desktop_entry_starts_program()
     }
     QVERIFY2(!ended, qPrintable(u"%1 ended at start-up (exit %2): %3"_s
                                     .arg(exec).arg(program.exitCode()).arg(said)));
+}
+
+// The programs start without the PDF and zip libraries (and what those bring); the module
+// they open for such documents links them.
+void TstDebianPackage::document_libraries_only_in_the_module()
+{
+    if (QStandardPaths::findExecutable(u"readelf"_s).isEmpty())
+        QSKIP("readelf is not installed");
+    const QRegularExpression libraries(u"\\[lib(poppler|zip|crypto|nss3)\\.so"_s);
+    for (const QString &file : {u"usr/bin/vornilex"_s, u"usr/bin/quellatto"_s,
+                                u"usr/lib/japanese-text-tools/document_formats.so"_s}) {
+        const Run dynamic = run(u"readelf"_s, {u"-d"_s, QDir(root()).filePath(file)});
+        QVERIFY2(dynamic.ok, qPrintable(dynamic.output));
+        QStringList needed = dynamic.output.split(u'\n').filter(u"(NEEDED)"_s).filter(libraries);
+        QVERIFY2(needed.isEmpty() == file.startsWith(u"usr/bin/"_s), qPrintable(file + u": "_s + needed.join(u", "_s)));
+    }
+}
+
+// The installed Vornilex, listing a folder of one PDF, reads it through the module where
+// the package puts it; without the module it says so and goes on.
+void TstDebianPackage::installed_program_opens_the_module()
+{
+    QTemporaryDir work;
+    const QDir dir(work.path());
+    QVERIFY(dir.mkpath(u"folder"_s) && dir.mkpath(u"config/vornilex"_s));
+    QVERIFY(QFile::copy(QStringLiteral(FIXTURES "/writer.pdf"), dir.filePath(u"folder/writer.pdf"_s)));
+    QFile settings(dir.filePath(u"config/vornilex/vornilex.conf"_s));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[listing]\ntypes=documents\n");   // list documents, not only text files
+    settings.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
+    const QString module = QDir(root()).filePath(u"usr/lib/japanese-text-tools/document_formats.so"_s);
+    const QString moved = module + u".moved"_s;
+
+    for (const bool present : {true, false}) {
+        if (!present)
+            QVERIFY(QFile::rename(module, moved));
+        // A cache of its own each time: the PDF is read, not found read already.
+        env.insert(u"XDG_CACHE_HOME"_s, dir.filePath(present ? u"cache-1"_s : u"cache-2"_s));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.setProcessEnvironment(env);
+        program.start(QDir(root()).filePath(u"usr/bin/vornilex"_s), {dir.filePath(u"folder"_s)});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        const bool ended = program.waitForFinished(2000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        const QString said = QString::fromLocal8Bit(program.readAll());
+        if (!present)
+            QVERIFY(QFile::rename(moved, module));
+        QVERIFY2(!ended, qPrintable(said));
+        QVERIFY2(said.contains(u"PDF and zip documents cannot be read"_s) != present, qPrintable(said));
+        // Read, the PDF's text went to the cache.
+        const QStringList entries = QDir(dir.filePath(present ? u"cache-1/vornilex/text"_s : u"cache-2/vornilex/text"_s))
+                                        .entryList({u"*.meta"_s}, QDir::Files);
+        QCOMPARE(entries.size(), present ? 1 : 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDebianPackage)
