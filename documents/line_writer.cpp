@@ -33,8 +33,56 @@ void LineWriter::put(QByteArrayView utf8)
         m_truncated = true;
         return;
     }
+    if (m_holding) {
+        if (m_buffer.size() + utf8.size() > m_hold_end) {
+            m_hold_overflowed = true;
+            m_full = true;
+            return;
+        }
+        m_buffer.append(utf8);
+        m_written += utf8.size();
+        return;
+    }
     m_buffer.append(utf8);
     m_written += utf8.size();
+    if (m_buffer.size() >= flush_size)
+        flush();
+}
+
+bool LineWriter::hold(qsizetype room)
+{
+    if (m_full || m_holding || m_high_pending || m_finished)
+        return false;
+    m_held = {m_written, m_buffer.size(), m_pending_tabs, m_pending_space, m_line_empty, m_after_cr, m_full, m_truncated};
+    m_hold_end = m_buffer.size() + room;
+    m_holding = true;
+    m_hold_overflowed = false;
+    return true;
+}
+
+void LineWriter::rewind()
+{
+    if (!m_holding)
+        return;
+    m_written = m_held.written;
+    m_buffer.truncate(m_held.buffered);
+    m_pending_tabs = m_held.pending_tabs;
+    m_pending_space = m_held.pending_space;
+    m_line_empty = m_held.line_empty;
+    m_after_cr = m_held.after_cr;
+    m_full = m_held.full;
+    m_truncated = m_held.truncated;
+    m_high_pending = false;
+    m_encoder.resetState();
+    m_holding = false;
+    m_hold_overflowed = false;
+}
+
+void LineWriter::release()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
     if (m_buffer.size() >= flush_size)
         flush();
 }
@@ -176,6 +224,7 @@ void LineWriter::finish()
 {
     if (m_finished)
         return;
+    release();
     if (!m_line_empty)
         end_line();
     flush();

@@ -1,5 +1,6 @@
 #include "office_reader.h"
 
+#include "xml_scanner.h"
 #include "xml_text.h"
 #include "zip_archive.h"
 
@@ -14,6 +15,8 @@ namespace office_detail {
 
 // Small parts (relationships, manifests, a workbook's sheet list) are read whole, up to this.
 constexpr qint64 max_small_part = 64 << 20;
+// Body parts are read whole and scanned up to this; larger ones stream.
+constexpr qsizetype max_scanned_part = 32 << 20;
 
 struct Reading {
     const ZipArchive &zip;
@@ -45,9 +48,29 @@ struct Reading {
         note(how);
         return bytes;
     }
-    // Streams one part through the rules into the lines.
+    // One part's text through the rules into the lines. A part of common size is read
+    // whole and scanned; a larger one streams through XmlTextReader.
     void part_text(const QString &name, const XmlRules &rules)
     {
+        if (!out.full()) {
+            const qint64 budget_before = budget;
+            QByteArray xml;
+            const ZipArchive::Read read = zip.read(name, [&](QByteArrayView bytes) {
+                if (xml.size() + bytes.size() > max_scanned_part)
+                    return false;
+                xml.append(bytes);
+                return true;
+            }, budget);
+            if (read == ZipArchive::Read::Complete) {
+                if (read_xml_part(xml, rules, out) == XmlResult::Malformed)
+                    worse(ReadStatus::Damaged);
+                out.end_nonempty_line();
+                return;
+            }
+            // Too large, or not read to its end: read again as a stream, so that what it
+            // gives and how it ends are the stream's.
+            budget = budget_before;
+        }
         XmlTextReader reader(rules, out);
         const ZipArchive::Read read = zip.read(name, [&](QByteArrayView bytes) { return reader.feed(bytes); }, budget);
         const XmlResult result = reader.finish();

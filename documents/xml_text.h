@@ -7,6 +7,7 @@
 #include "line_writer.h"
 
 #include <QByteArrayView>
+#include <QLatin1StringView>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -41,8 +42,42 @@ struct XmlRules {
 
 enum class XmlResult { Complete, Malformed, Stopped };
 
-// Reads one XML part fed in pieces. Each piece goes to `feed`; `finish` says whether the
-// whole part was read as XML.
+// What an element's role does to the lines, whoever reads the XML: each reader reports
+// start tags, end tags and character data here, in document order.
+class XmlLines {
+public:
+    XmlLines(const XmlRules &rules, LineWriter &out) : m_rules(rules), m_out(out) {}
+
+    // The value of the attribute named (qualified) by the second argument, as the XML
+    // gives it after its references and blanks are resolved.
+    struct Attributes {
+        const void *context;
+        QString (*value)(const void *context, QLatin1StringView qualified_name);
+    };
+    // An element starts whose own role (ignoring any skipped ancestor) is `role`.
+    void start(Role role, const Attributes &attributes);
+    void end();
+    void characters(QStringView text);
+    // The same for valid UTF-8; `plain` says it holds no line break and no U+0000.
+    void characters_utf8(QByteArrayView text, bool plain);
+    bool reading_text() const;
+    bool skipping() const { return m_skipping > 0; }
+    bool empty() const { return m_open.empty(); }
+
+private:
+    const XmlRules &m_rules;
+    LineWriter &m_out;
+    std::vector<Role> m_open;       // the roles of the open elements, outermost first
+    qint64 m_skipping = 0;          // open elements inside a skipped one (or the skipped one)
+    qint64 m_text_depth = 0;        // open Text elements
+    qint64 m_root_depth = 0;        // open Root elements
+    qint64 m_pre_depth = 0;
+    qint64 m_cell_depth = 0;
+    int m_cell_repeat = 1;          // the cells the outermost open cell stands for
+};
+
+// Reads one XML part fed in pieces with QXmlStreamReader. Each piece goes to `feed`;
+// `finish` says whether the whole part was read as XML.
 class XmlTextReader {
 public:
     XmlTextReader(const XmlRules &rules, LineWriter &out);
@@ -54,19 +89,11 @@ public:
 private:
     void run();
     Role role_of(QStringView name) const;
-    void characters(QStringView text);
-    bool reading_text() const;
 
     const XmlRules &m_rules;
     LineWriter &m_out;
+    XmlLines m_lines;
     std::unique_ptr<QXmlStreamReader> m_xml;
-    std::vector<Role> m_open;       // the roles of the open elements, outermost first
-    qint64 m_skipping = 0;          // open elements inside a skipped one (or the skipped one)
-    qint64 m_text_depth = 0;        // open Text elements
-    qint64 m_root_depth = 0;        // open Root elements
-    qint64 m_pre_depth = 0;
-    qint64 m_cell_depth = 0;
-    int m_cell_repeat = 1;          // the cells the outermost open cell stands for
     bool m_failed = false;
 };
 
