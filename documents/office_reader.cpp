@@ -49,7 +49,8 @@ struct Reading {
         return bytes;
     }
     // One part's text through the rules into the lines. A part of common size is read
-    // whole and scanned; a larger one streams through XmlTextReader.
+    // whole and scanned; a larger one, or one the scanner is not sure of, streams
+    // through XmlTextReader.
     void part_text(const QString &name, const XmlRules &rules)
     {
         if (!out.full()) {
@@ -61,14 +62,13 @@ struct Reading {
                 xml.append(bytes);
                 return true;
             }, budget);
-            if (read == ZipArchive::Read::Complete) {
-                if (read_xml_part(xml, rules, out) == XmlResult::Malformed)
-                    worse(ReadStatus::Damaged);
+            if (read == ZipArchive::Read::Complete && scan_xml_part(xml, rules, out) != ScanResult::Unsure) {
                 out.end_nonempty_line();
                 return;
             }
-            // Too large, or not read to its end: read again as a stream, so that what it
-            // gives and how it ends are the stream's.
+            // Too large, not read to its end, or not for the scanner: read again as a
+            // stream, so that what it gives and how it ends are the stream reader's, fed
+            // as it always is.
             budget = budget_before;
         }
         XmlTextReader reader(rules, out);

@@ -317,9 +317,9 @@ bool Scanner::doctype()
         const uchar quote = *m_p++;
         for (; m_p < m_end && *m_p != quote; ++m_p) {
             const uchar c = *m_p;
-            if (public_id ? !(c == ' ' || c == '\r' || c == '\n' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-                              || (c >= '0' && c <= '9') || std::strchr("-'()+,./:=?;!*#@$_%", c))
-                          : (c < 0x20 || c >= 0x80))
+            // Identifiers of the common forms only: names and URLs.
+            const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            if (!alphanumeric && !(c != 0 && std::strchr(public_id ? " -()+,./:=?;!*#@$_%" : "-._:/#%?=+~,;@!", c)))
                 return false;
         }
         if (m_p >= m_end)
@@ -674,9 +674,12 @@ ScanResult Scanner::run()
     }
     if (!start_tag())
         return ScanResult::Unsure;
+    // A writer that fills stops nothing here: the stream reader stops there only if it
+    // reads that far, which a fault further on (a byte that is not UTF-8, a part cut
+    // short) can prevent. The rest is read, to be sure of that, and dropped.
     while (!m_open.empty()) {
-        if (m_out.full())
-            return ScanResult::Stopped;
+        if (m_out.hold_overflowed())
+            return ScanResult::Unsure;
         if (m_p >= m_end)
             return ScanResult::Unsure;
         if (*m_p != '<') {
@@ -701,12 +704,10 @@ ScanResult Scanner::run()
         if (!ok)
             return ScanResult::Unsure;
     }
-    if (m_out.full())
-        return ScanResult::Stopped;
     while (m_p < m_end)
         if (!misc())
             return ScanResult::Unsure;
-    return ScanResult::Complete;
+    return m_out.full() ? ScanResult::Stopped : ScanResult::Complete;
 }
 
 }  // namespace
@@ -717,15 +718,25 @@ ScanResult scan_xml_text(QByteArrayView xml, const XmlRules &rules, LineWriter &
     return scanner.run();
 }
 
+ScanResult scan_xml_part(QByteArrayView xml, const XmlRules &rules, LineWriter &out)
+{
+    if (!xml_scanner_enabled.load(std::memory_order_relaxed) || !out.hold(max_scanned_text))
+        return ScanResult::Unsure;
+    const ScanResult result = scan_xml_text(xml, rules, out);
+    if (result != ScanResult::Unsure && !out.hold_overflowed()) {
+        out.release();
+        return result;
+    }
+    out.rewind();
+    return ScanResult::Unsure;
+}
+
 XmlResult read_xml_part(QByteArrayView xml, const XmlRules &rules, LineWriter &out)
 {
-    if (xml_scanner_enabled.load(std::memory_order_relaxed) && out.hold(max_scanned_text)) {
-        const ScanResult result = scan_xml_text(xml, rules, out);
-        if (result != ScanResult::Unsure && !out.hold_overflowed()) {
-            out.release();
-            return result == ScanResult::Complete ? XmlResult::Complete : XmlResult::Stopped;
-        }
-        out.rewind();
+    switch (scan_xml_part(xml, rules, out)) {
+    case ScanResult::Complete: return XmlResult::Complete;
+    case ScanResult::Stopped: return XmlResult::Stopped;
+    case ScanResult::Unsure: break;
     }
     return read_xml_text(xml, rules, out);
 }

@@ -19,8 +19,12 @@ enum class ScanResult { Complete, Stopped, Unsure };
 // taken back (LineWriter::rewind).
 ScanResult scan_xml_text(QByteArrayView xml, const XmlRules &rules, LineWriter &out);
 
-// Reads the whole part `xml` by the scanner where it is sure, else by XmlTextReader: the
-// lines and the result are XmlTextReader's either way.
+// Reads the whole part `xml` by the scanner where it is sure. Unsure leaves the writer
+// as it found it, for XmlTextReader to read the part.
+ScanResult scan_xml_part(QByteArrayView xml, const XmlRules &rules, LineWriter &out);
+
+// Reads the whole part `xml` by the scanner where it is sure, else by XmlTextReader fed
+// the whole part at once: the lines and the result are XmlTextReader's either way.
 XmlResult read_xml_part(QByteArrayView xml, const XmlRules &rules, LineWriter &out);
 
 // Off, read_xml_part reads every part by XmlTextReader: the tests hold the two readings
