@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <functional>
+#include <string>
 
 namespace documents {
 
@@ -83,7 +84,7 @@ private:
     std::function<bool(QByteArrayView)> m_write;
     qint64 m_limit;
     qint64 m_written = 0;        // bytes accepted, within m_limit
-    QByteArray m_buffer;         // accepted bytes not yet handed to m_write
+    std::string m_buffer;        // accepted bytes not yet handed to m_write
     QStringEncoder m_encoder;    // stateful: a surrogate pair split between appends joins
     int m_pending_tabs = 0;      // cells ended on this line since its last text
     bool m_pending_space = false;

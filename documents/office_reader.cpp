@@ -56,6 +56,9 @@ struct Reading {
         if (!out.full()) {
             const qint64 budget_before = budget;
             QByteArray xml;
+            const qint64 claimed = zip.claimed_size(name);
+            if (claimed > 0 && claimed <= max_scanned_part)
+                xml.reserve(qsizetype(claimed));
             const ZipArchive::Read read = zip.read(name, [&](QByteArrayView bytes) {
                 if (xml.size() + bytes.size() > max_scanned_part)
                     return false;

@@ -27,19 +27,33 @@ constexpr std::array<uchar, 256> text_classes = [] {
     return t;
 }();
 
+// Names: ASCII letters, '_', and after the first also digits, '-' and '.'. Blanks.
+enum : uchar { NameStart = 1, NameChar = 2, Blank = 4 };
+
+constexpr std::array<uchar, 256> name_classes = [] {
+    std::array<uchar, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool rest = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        t[c] = uchar((start ? NameStart : 0) | (rest ? NameChar : 0) | (blank ? Blank : 0));
+    }
+    return t;
+}();
+
 constexpr bool is_name_start(uchar c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return name_classes[c] & NameStart;
 }
 
 constexpr bool is_name_char(uchar c)
 {
-    return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return name_classes[c] & NameChar;
 }
 
 constexpr bool is_blank(uchar c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return name_classes[c] & Blank;
 }
 
 constexpr bool is_xml_char(char32_t c)
@@ -149,6 +163,15 @@ bool reference(const uchar *&at, const uchar *end, char *out, int &size)
     return false;
 }
 
+// Names are short: compared here rather than by a call.
+inline bool same(const uchar *a, const uchar *b, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // The rules' roles by local name, looked up by the name's bytes.
 class RoleTable {
 public:
@@ -163,7 +186,7 @@ public:
     Role find(const uchar *name, qsizetype size) const
     {
         for (const Entry &e : m_buckets[slot(name, size)])
-            if (e.name.size() == size && std::memcmp(e.name.constData(), name, size_t(size)) == 0)
+            if (e.name.size() == size && same(reinterpret_cast<const uchar *>(e.name.constData()), name, size))
                 return e.role;
         return Role::None;
     }
@@ -213,7 +236,7 @@ private:
         return m_p > start;
     }
     bool name(Span &span);
-    bool qualified_name(Span &span);
+    bool qualified_name(Span &span, const uchar **local = nullptr);
     bool declaration();
     bool doctype();
     bool comment();
@@ -246,19 +269,26 @@ bool Scanner::name(Span &span)
     return true;
 }
 
-// A name with at most one prefix: "w:p", "p".
-bool Scanner::qualified_name(Span &span)
+// A name with at most one prefix: "w:p", "p". `local` is where the name after the
+// prefix starts.
+bool Scanner::qualified_name(Span &span, const uchar **local)
 {
     const uchar *start = m_p;
-    Span part;
-    if (!name(part))
+    if (m_p >= m_end || !is_name_start(*m_p))
         return false;
-    if (m_p < m_end && *m_p == ':') {
+    for (++m_p; m_p < m_end && is_name_char(*m_p);)
         ++m_p;
-        if (!name(part))
+    const uchar *after = start;
+    if (m_p < m_end && *m_p == ':') {
+        after = ++m_p;
+        if (m_p >= m_end || !is_name_start(*m_p))
             return false;
+        for (++m_p; m_p < m_end && is_name_char(*m_p);)
+            ++m_p;
     }
     span = {start, m_p - start};
+    if (local)
+        *local = after;
     return true;
 }
 
@@ -410,22 +440,30 @@ bool Scanner::attribute_value(Span &span)
     const uchar quote = *m_p++;
     const uchar *start = m_p;
     while (m_p < m_end && *m_p != quote) {
-        const uchar c = *m_p;
-        if (c == '&') {
+        switch (text_classes[*m_p]) {
+        case Plain:
+        case Bracket:
+        case Cr:
+        case Lf:
+            ++m_p;
+            break;
+        case Amp: {
             char decoded[4];
             int size;
             if (!reference(m_p, m_end, decoded, size))
                 return false;
-        } else if (c >= 0x80) {
+            break;
+        }
+        case Lead: {
             bool separator = false;
             const int n = utf8_length(m_p, m_end, separator);
             if (n == 0)
                 return false;
             m_p += n;
-        } else if (c == '<' || (c < 0x20 && !is_blank(c))) {
+            break;
+        }
+        default:   // '<', a control character
             return false;
-        } else {
-            ++m_p;
         }
     }
     if (m_p >= m_end)
@@ -470,7 +508,8 @@ bool Scanner::start_tag()
 {
     ++m_p;   // '<'
     Span element;
-    if (!qualified_name(element))
+    const uchar *local;
+    if (!qualified_name(element, &local))
         return false;
     m_attributes.clear();
     for (;;) {
@@ -492,7 +531,7 @@ bool Scanner::start_tag()
         if (m_attributes.size() >= 256)
             return false;
         for (const Attribute &b : m_attributes)
-            if (b.name.view() == a.name.view())
+            if (b.name.size == a.name.size && same(b.name.at, a.name.at, a.name.size))
                 return false;
         m_attributes.push_back(a);
     }
@@ -502,13 +541,8 @@ bool Scanner::start_tag()
     m_p += empty ? 2 : 1;
 
     Role role = Role::Skip;
-    if (!m_lines.skipping()) {
-        const uchar *local = element.at;
-        const uchar *end = element.at + element.size;
-        if (const void *colon = std::memchr(local, ':', size_t(element.size)))
-            local = static_cast<const uchar *>(colon) + 1;
-        role = m_roles.find(local, end - local);
-    }
+    if (!m_lines.skipping())
+        role = m_roles.find(local, element.at + element.size - local);
     const XmlLines::Attributes attributes{this, [](const void *context, QLatin1StringView qualified) {
         return static_cast<const Scanner *>(context)->attribute(qualified);
     }};
@@ -523,8 +557,14 @@ bool Scanner::start_tag()
 bool Scanner::end_tag()
 {
     m_p += 2;   // "</"
-    Span element;
-    if (!qualified_name(element) || m_open.empty() || element.view() != m_open.back().view())
+    // The open element's name, and no more of a name after it.
+    if (m_open.empty())
+        return false;
+    const Span open = m_open.back();
+    if (m_end - m_p <= open.size || !same(m_p, open.at, open.size))
+        return false;
+    m_p += open.size;
+    if (is_name_char(*m_p) || *m_p == ':')
         return false;
     blanks();
     if (m_p >= m_end || *m_p != '>')
@@ -546,11 +586,30 @@ bool Scanner::character_data()
             m_lines.characters_utf8(QByteArrayView(reinterpret_cast<const char *>(run), end - run), plain);
         plain = true;
     };
-    while (m_p < m_end) {
-        switch (text_classes[*m_p]) {
-        case Plain:
-            ++m_p;
+    for (;;) {
+        // The common characters in a tight loop: ASCII other than markup, and the three
+        // bytes of most Japanese text (U+1000 to U+FFFD, surrogates left to the long way).
+        const uchar *p = m_p;
+        while (p < m_end) {
+            const uchar c = *p;
+            if (c < 0x80) {
+                if (text_classes[c] != Plain)
+                    break;
+                ++p;
+                continue;
+            }
+            if (c < 0xE1 || c == 0xED || c > 0xEF || m_end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                break;
+            if (c == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9))
+                plain = false;
+            else if (c == 0xEF && p[1] == 0xBF && p[2] >= 0xBE)
+                break;
+            p += 3;
+        }
+        m_p = p;
+        if (m_p >= m_end)
             break;
+        switch (text_classes[*m_p]) {
         case Lt:
             flush(m_p);
             return true;
