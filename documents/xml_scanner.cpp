@@ -1,6 +1,9 @@
 #include "xml_scanner.h"
 
+#include <QtEndian>
+
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -588,7 +591,8 @@ bool Scanner::character_data()
     };
     for (;;) {
         // The common characters in a tight loop: ASCII other than markup, and the three
-        // bytes of most Japanese text (U+1000 to U+FFFD, surrogates left to the long way).
+        // bytes of most Japanese text (U+1000 to U+FFFD; the rarer forms, and the last
+        // bytes of the part, go the long way).
         const uchar *p = m_p;
         while (p < m_end) {
             const uchar c = *p;
@@ -598,11 +602,18 @@ bool Scanner::character_data()
                 ++p;
                 continue;
             }
-            if (c < 0xE1 || c == 0xED || c > 0xEF || m_end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+            if (m_end - p < 4)
                 break;
-            if (c == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9))
+            std::uint32_t w;
+            std::memcpy(&w, p, 4);
+            w = qFromLittleEndian(w);
+            if ((w & 0xC0C0F0) != 0x8080E0)   // a lead of 0xE0 to 0xEF, two continuations
+                break;
+            if (c == 0xE0 || c == 0xED)   // overlong forms, surrogates
+                break;
+            if (c == 0xE2 && (w & 0xFEFF00) == 0xA88000)   // U+2028, U+2029
                 plain = false;
-            else if (c == 0xEF && p[1] == 0xBF && p[2] >= 0xBE)
+            else if (c == 0xEF && (w & 0xFEFF00) == 0xBEBF00)   // U+FFFE, U+FFFF
                 break;
             p += 3;
         }
