@@ -166,6 +166,9 @@ bool reference(const uchar *&at, const uchar *end, char *out, int &size)
     return false;
 }
 
+// What a byte sequence that is not UTF-8 reads as.
+constexpr QByteArrayView replacement("\xEF\xBF\xBD");
+
 // Names are short: compared here rather than by a call.
 inline bool same(const uchar *a, const uchar *b, qsizetype size)
 {
@@ -251,6 +254,16 @@ private:
     bool cdata();
     bool misc();
     QString attribute(QLatin1StringView qualified) const;
+    // The bytes of the character at `p`, a sequence that is not UTF-8 (a U+FFFD) too; 0
+    // for U+FFFE and U+FFFF, which are no XML characters.
+    int skip_utf8(const uchar *p) const
+    {
+        bool separator = false;
+        if (const int n = utf8_length(p, m_end, separator))
+            return n;
+        const Utf8Step step = utf8_step(p, m_end);
+        return step.valid ? 0 : step.length;
+    }
 
     const uchar *m_p;
     const uchar *m_end;
@@ -390,8 +403,7 @@ bool Scanner::comment()
             return false;
         }
         if (c >= 0x80) {
-            bool separator = false;
-            const int n = utf8_length(m_p, m_end, separator);
+            const int n = skip_utf8(m_p);
             if (n == 0)
                 return false;
             m_p += n;
@@ -422,8 +434,7 @@ bool Scanner::instruction()
         if (!blank)
             return false;
         if (c >= 0x80) {
-            bool separator = false;
-            const int n = utf8_length(m_p, m_end, separator);
+            const int n = skip_utf8(m_p);
             if (n == 0)
                 return false;
             m_p += n;
@@ -458,8 +469,7 @@ bool Scanner::attribute_value(Span &span)
             break;
         }
         case Lead: {
-            bool separator = false;
-            const int n = utf8_length(m_p, m_end, separator);
+            const int n = skip_utf8(m_p);
             if (n == 0)
                 return false;
             m_p += n;
@@ -654,11 +664,18 @@ bool Scanner::character_data()
         case Lead: {
             bool separator = false;
             const int n = utf8_length(m_p, m_end, separator);
-            if (n == 0)
-                return false;
-            if (separator)
-                plain = false;
-            m_p += n;
+            if (n > 0) {
+                plain = plain && !separator;
+                m_p += n;
+                break;
+            }
+            const Utf8Step step = utf8_step(m_p, m_end);
+            if (step.valid)
+                return false;   // U+FFFE, U+FFFF
+            flush(m_p);
+            m_lines.characters_utf8(replacement, true);
+            m_p += step.length;
+            run = m_p;
             break;
         }
         default:
@@ -696,10 +713,18 @@ bool Scanner::cdata()
         } else if (c >= 0x80) {
             bool separator = false;
             const int n = utf8_length(m_p, m_end, separator);
-            if (n == 0)
-                return false;
-            plain = plain && !separator;
-            m_p += n;
+            if (n > 0) {
+                plain = plain && !separator;
+                m_p += n;
+            } else {
+                const Utf8Step step = utf8_step(m_p, m_end);
+                if (step.valid)
+                    return false;
+                flush(m_p);
+                m_lines.characters_utf8(replacement, true);
+                m_p += step.length;
+                run = m_p;
+            }
         } else if (c < 0x20 && c != '\t' && c != '\n') {
             return false;
         } else {
@@ -724,8 +749,10 @@ ScanResult Scanner::run()
 {
     if (at("\xEF\xBB\xBF"))
         m_p += 3;
-    if (at("<?xml") && m_end - m_p > 5 && is_blank(m_p[5])) {
-        if (!declaration())
+    // The stream reader tells the encoding from the declaration in a part's first bytes.
+    if (at("<?xml")) {
+        const uchar *start = m_p;
+        if (m_end - m_p <= 5 || !is_blank(m_p[5]) || !declaration() || m_p - start > 200)
             return ScanResult::Unsure;
     }
     bool seen_doctype = false;

@@ -2,10 +2,10 @@
 // A strict reader of the XML that office documents and books keep their text in: UTF-8
 // bytes in, UTF-8 lines out, with no detour through UTF-16. It reads only what it can
 // read exactly as XmlTextReader (QXmlStreamReader) does: a well-formed part in UTF-8
-// with ASCII names, the five predefined entities, character references, CDATA, comments,
-// processing instructions, and a DOCTYPE without an internal subset. Anything else (a
-// fault, a byte that is not UTF-8, another encoding, an entity declared in the part, a
-// name outside ASCII) makes it answer Unsure, and the part is read by XmlTextReader.
+// (a byte that is not reads as U+FFFD) with ASCII names, the five predefined entities,
+// character references, CDATA, comments, processing instructions, and a DOCTYPE without
+// an internal subset. Anything else (a fault, another encoding, an entity declared in the
+// part, a name outside ASCII) makes it answer Unsure, and XmlTextReader reads the part.
 #include "xml_text.h"
 
 #include <QByteArrayView>

@@ -3,6 +3,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 
 namespace documents {
 
@@ -218,17 +219,118 @@ void XmlTextReader::run()
     }
 }
 
+namespace {
+// Enough of a part's start for its XML declaration.
+constexpr qsizetype head_size = 256;
+}
+
+bool xml_in_utf8(QByteArrayView head)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.sliced(3);
+    if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE"))
+        return false;
+    for (qsizetype i = 0; i < std::min<qsizetype>(4, head.size()); ++i)
+        if (head[i] == 0)
+            return false;
+    if (!head.startsWith("<?xml"))
+        return true;
+    const qsizetype close = head.indexOf("?>");
+    if (close < 0)
+        return false;
+    const QByteArrayView declaration = head.first(close);
+    qsizetype i = declaration.indexOf("encoding");
+    if (i < 0)
+        return true;
+    auto blanks = [&] {
+        while (i < declaration.size() && std::strchr(" \t\r\n", declaration[i]) && declaration[i] != 0)
+            ++i;
+    };
+    i += 8;
+    blanks();
+    if (i >= declaration.size() || declaration[i] != '=')
+        return false;
+    ++i;
+    blanks();
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+        return false;
+    const char quote = declaration[i++];
+    const qsizetype end = declaration.indexOf(quote, i);
+    return end > i && declaration.sliced(i, end - i).compare("UTF-8", Qt::CaseInsensitive) == 0;
+}
+
+void XmlTextReader::add(QByteArrayView bytes, bool last)
+{
+    if (!m_repair) {
+        if (!bytes.isEmpty())
+            m_xml->addData(QByteArray(bytes.data(), bytes.size()));
+        return;
+    }
+    QByteArray in = m_cut;
+    in.append(bytes);
+    m_cut.clear();
+    QByteArray out;
+    out.reserve(in.size());
+    const auto *begin = reinterpret_cast<const unsigned char *>(in.constData());
+    const auto *end = begin + in.size();
+    const unsigned char *p = begin, *run = begin;
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const Utf8Step step = utf8_step(p, end);
+        if (step.valid) {
+            p += step.length;
+            continue;
+        }
+        out.append(reinterpret_cast<const char *>(run), p - run);
+        if (step.cut && !last) {
+            m_cut = QByteArray(reinterpret_cast<const char *>(p), end - p);
+            run = p = end;
+            break;
+        }
+        out.append("\xEF\xBF\xBD");
+        p += step.length;
+        run = p;
+    }
+    out.append(reinterpret_cast<const char *>(run), p - run);
+    if (!out.isEmpty())
+        m_xml->addData(out);
+}
+
 bool XmlTextReader::feed(QByteArrayView bytes)
 {
     if (m_failed || m_out.full())
         return false;
-    m_xml->addData(QByteArray(bytes.data(), bytes.size()));
+    if (!m_decided) {
+        m_head.append(bytes);
+        if (m_head.size() < head_size)
+            return true;
+        m_decided = true;
+        m_repair = xml_in_utf8(m_head);
+        add(m_head, false);
+        m_head.clear();
+    } else {
+        add(bytes, false);
+    }
     run();
     return !m_failed && !m_out.full();
 }
 
 XmlResult XmlTextReader::finish()
 {
+    if (!m_failed && !m_out.full() && (!m_decided || !m_cut.isEmpty())) {
+        if (!m_decided) {
+            m_decided = true;
+            m_repair = xml_in_utf8(m_head);
+            add(m_head, true);
+            m_head.clear();
+        } else {
+            add({}, true);
+        }
+        run();
+    }
     if (m_out.full())
         return XmlResult::Stopped;
     if (m_failed || m_xml->hasError() || !m_xml->atEnd())

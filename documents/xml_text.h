@@ -76,7 +76,53 @@ private:
     int m_cell_repeat = 1;          // the cells the outermost open cell stands for
 };
 
-// Reads one XML part fed in pieces with QXmlStreamReader. Each piece goes to `feed`;
+// One step through UTF-8 at `p`, before `end`: a whole, well-formed sequence, or the
+// longest start of one that is not (at least one byte), which reads as one U+FFFD.
+// `cut` says the bytes ended inside a sequence that may yet be whole.
+struct Utf8Step {
+    int length;
+    bool valid;
+    bool cut;
+};
+
+inline Utf8Step utf8_step(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return {1, true, false};
+    int need;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        need = 2;
+        if (c == 0xE0)
+            low = 0xA0;    // overlong
+        else if (c == 0xED)
+            high = 0x9F;   // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 3;
+        if (c == 0xF0)
+            low = 0x90;    // overlong
+        else if (c == 0xF4)
+            high = 0x8F;   // past U+10FFFF
+    } else {
+        return {1, false, false};
+    }
+    for (int i = 1; i <= need; ++i) {
+        if (p + i >= end)
+            return {i, false, true};
+        if (p[i] < low || p[i] > high)
+            return {i, false, false};
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {need + 1, true, false};
+}
+
+// Reads one XML part fed in pieces with QXmlStreamReader. A part in UTF-8 has each byte
+// that is not UTF-8 read as U+FFFD (QXmlStreamReader would stop there, and drop the text
+// of the piece it was in). Each piece goes to `feed`;
 // `finish` says whether the whole part was read as XML.
 class XmlTextReader {
 public:
@@ -88,14 +134,23 @@ public:
 
 private:
     void run();
+    void add(QByteArrayView bytes, bool last);
     Role role_of(QStringView name) const;
 
     const XmlRules &m_rules;
     LineWriter &m_out;
     XmlLines m_lines;
     std::unique_ptr<QXmlStreamReader> m_xml;
+    QByteArray m_head;       // the first bytes, held until they tell the part's encoding
+    QByteArray m_cut;        // the start of a UTF-8 sequence the last piece ended in
+    bool m_decided = false;  // whether the encoding is known
+    bool m_repair = false;   // UTF-8: bytes that are not go in as U+FFFD
     bool m_failed = false;
 };
+
+// Whether a part that starts with `head` is UTF-8 to QXmlStreamReader: no mark of UTF-16,
+// and no declaration of another encoding.
+bool xml_in_utf8(QByteArrayView head);
 
 // The whole of one XML part at once.
 XmlResult read_xml_text(QByteArrayView xml, const XmlRules &rules, LineWriter &out);

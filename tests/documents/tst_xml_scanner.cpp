@@ -151,7 +151,8 @@ void TstXmlScanner::parts_read_alike_data()
     row("'<' in an attribute", "<p a='<'><t>a</t></p>", false);
     row("']]>' in text", "<p><t>a]]>b</t></p>", false);
     row("a control character", "<p><t>a\x01b</t></p>", false);
-    row("bad UTF-8", "<p><t>kept</t></p><p><t>a\xE7\x8C b\xFF c\xC0\xAF d\xED\xA0\x80</t></p>", false);
+    row("bytes that are not UTF-8", "<p><t>a\xE7\x8C b\xFF c\xC0\xAF d\xED\xA0\x80 e\xF4\x90\x80\x80</t></p>"
+        "<p a='\xFF' b=\"x\xE3\x81\"><!-- \xFF --><?pi \xFF?><t><![CDATA[\xE3\x81]]></t></p>", true);
     row("U+FFFE", "<p><t>a\xEF\xBF\xBE</t></p>", false);
     row("a name outside ASCII", "<p><名>a</名></p>", false);
     row("two prefixes", "<a:b:p><t>a</t></a:b:p>", false);
@@ -179,6 +180,8 @@ void TstXmlScanner::parts_read_alike()
         {root + "<extra/>", false},
         {root + "text", false},
         {root.chopped(1), false},
+        {"<?xml-stylesheet href='a'?>" + root, false},
+        {"<?xml version=\"1.0\"" + QByteArray(300, ' ') + "?>" + root, false},
     };
     for (const auto &[xml, expected] : parts) {
         for (const documents::XmlRules *rules : {&word_rules(), &xhtml_rules()}) {
