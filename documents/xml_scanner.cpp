@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -219,6 +220,16 @@ struct Attribute {
     Span name, value;
 };
 
+constexpr qsizetype few_attributes = 16;
+
+std::uint64_t name_hash(const Span &name)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (qsizetype i = 0; i < name.size; ++i)
+        h = (h ^ name.at[i]) * 0x100000001b3ULL;
+    return h;
+}
+
 class Scanner {
 public:
     Scanner(QByteArrayView xml, const XmlRules &rules, LineWriter &out)
@@ -271,7 +282,9 @@ private:
     LineWriter &m_out;
     RoleTable m_roles;
     std::vector<Span> m_open;           // the names of the open elements, outermost first
-    std::vector<Attribute> m_attributes; // the attributes of the start tag last read
+    std::vector<Attribute> m_attributes; // the attributes of the start tag last read (of many,
+                                         // the first few and those the roles ask for)
+    std::vector<std::uint64_t> m_name_hashes;   // of a tag with many attributes, their names' hashes
 };
 
 bool Scanner::name(Span &span)
@@ -525,6 +538,8 @@ bool Scanner::start_tag()
     if (!qualified_name(element, &local))
         return false;
     m_attributes.clear();
+    m_name_hashes.clear();
+    qsizetype count = 0;
     for (;;) {
         const bool blank = blanks();
         if (m_p >= m_end)
@@ -541,12 +556,28 @@ bool Scanner::start_tag()
         blanks();
         if (!attribute_value(a.value))
             return false;
-        if (m_attributes.size() >= 256)
+        // A few attributes are compared with each other; many by their names' hashes,
+        // sorted (two alike, even by chance, leave the part to the stream reader), and
+        // only those the roles ask for are kept.
+        if (count < few_attributes) {
+            for (const Attribute &b : m_attributes)
+                if (b.name.size == a.name.size && same(b.name.at, a.name.at, a.name.size))
+                    return false;
+            m_attributes.push_back(a);
+        } else {
+            if (count == few_attributes)
+                for (const Attribute &b : m_attributes)
+                    m_name_hashes.push_back(name_hash(b.name));
+            m_name_hashes.push_back(name_hash(a.name));
+            if (XmlLines::asks_for(a.name.view()))
+                m_attributes.push_back(a);
+        }
+        ++count;
+    }
+    if (!m_name_hashes.empty()) {
+        std::sort(m_name_hashes.begin(), m_name_hashes.end());
+        if (std::adjacent_find(m_name_hashes.begin(), m_name_hashes.end()) != m_name_hashes.end())
             return false;
-        for (const Attribute &b : m_attributes)
-            if (b.name.size == a.name.size && same(b.name.at, a.name.at, a.name.size))
-                return false;
-        m_attributes.push_back(a);
     }
     const bool empty = *m_p == '/';
     if (empty && (m_p + 1 >= m_end || m_p[1] != '>'))

@@ -62,6 +62,12 @@ public:
     void characters_utf8(QByteArrayView text, bool plain);
     bool reading_text() const;
     bool skipping() const { return m_skipping > 0; }
+    // Whether start() may ask for the attribute of this qualified name.
+    static bool asks_for(QByteArrayView qualified_name)
+    {
+        return qualified_name == "table:number-columns-repeated" || qualified_name == "w:type"
+               || qualified_name == "text:c";
+    }
     bool empty() const { return m_open.empty(); }
 
 private:

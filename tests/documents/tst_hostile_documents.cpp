@@ -235,6 +235,11 @@ void TstHostileDocuments::xml_faults_data()
     QTest::newRow("a huge attribute past what is scanned")
         << test::word_body("<w:p w:x='" + QByteArray(40 << 20, 'x') + "'><w:t>a</w:t></w:p>") << QStringList{u"a"_s}
         << ReadStatus::Complete;
+    QByteArray attributes;
+    for (int i = 0; i < 200000; ++i)
+        attributes += " a" + QByteArray::number(i) + "='1'";
+    QTest::newRow("many attributes") << test::word_body("<w:p" + attributes + "><w:t>a</w:t></w:p>")
+                                     << QStringList{u"a"_s} << ReadStatus::Complete;
     QTest::newRow("cut in a tag") << start + "<w:p><w:t" << QStringList{u"kept"_s} << ReadStatus::Damaged;
     QTest::newRow("cut in text") << start + "<w:p><w:t>lost" << QStringList{u"kept"_s} << ReadStatus::Damaged;
     QTest::newRow("cut in an attribute") << start + "<w:p w:x=\"" << QStringList{u"kept"_s} << ReadStatus::Damaged;

@@ -156,6 +156,12 @@ void TstXmlScanner::parts_read_alike_data()
     row("U+FFFE", "<p><t>a\xEF\xBF\xBE</t></p>", false);
     row("a name outside ASCII", "<p><名>a</名></p>", false);
     row("two prefixes", "<a:b:p><t>a</t></a:b:p>", false);
+    QByteArray many;
+    for (int i = 0; i < 40; ++i)
+        many += " x" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
+    row("many attributes", "<tr><table-cell" + many + " table:number-columns-repeated='3'><t>a</t></table-cell>"
+        "<tc><t>b</t></tc></tr><p" + many + "><t>c</t><br" + many + " w:type='page'/><t>d</t></p>", true);
+    row("an attribute twice among many", "<p" + many + " x5='5'><t>a</t></p>", false);
     row("deep nesting", QByteArray("<d>").repeated(10000) + "<p><t>deep</t></p>" + QByteArray("</d>").repeated(10000), true);
     row("a huge attribute", "<p a=\"" + QByteArray(1 << 20, 'x') + "\"><t>a</t></p>", true);
 }
