@@ -274,10 +274,12 @@ QStringList shared_strings(Reading &r, const QString &part)
         }
         return xml.error() == QXmlStreamReader::PrematureEndOfDocumentError || !xml.hasError();
     };
-    const ZipArchive::Read read = r.zip.read(part, [&](QByteArrayView bytes) {
-        xml.addData(QByteArray(bytes.data(), bytes.size()));
-        return pump();
+    XmlFeed feed(xml);
+    ZipArchive::Read read = r.zip.read(part, [&](QByteArrayView bytes) {
+        return !feed.add(bytes) || pump();
     }, r.budget);
+    if (read != ZipArchive::Read::Stopped && feed.finish() && !pump())
+        read = ZipArchive::Read::Stopped;
     r.note(read);
     if (read == ZipArchive::Read::Stopped)
         r.worse(characters > max_text_bytes ? ReadStatus::Truncated : ReadStatus::Damaged);
@@ -355,10 +357,12 @@ void sheet_text(Reading &r, const QString &part, const QStringList &strings)
         }
         return !out.full() && (!xml.hasError() || xml.error() == QXmlStreamReader::PrematureEndOfDocumentError);
     };
-    const ZipArchive::Read read = r.zip.read(part, [&](QByteArrayView bytes) {
-        xml.addData(QByteArray(bytes.data(), bytes.size()));
-        return pump();
+    XmlFeed feed(xml);
+    ZipArchive::Read read = r.zip.read(part, [&](QByteArrayView bytes) {
+        return !feed.add(bytes) || pump();
     }, r.budget);
+    if (read != ZipArchive::Read::Stopped && feed.finish() && !pump())
+        read = ZipArchive::Read::Stopped;
     if (read != ZipArchive::Read::Stopped)
         r.note(read);
     else if (!out.full())

@@ -163,7 +163,7 @@ void XmlLines::end()
 }
 
 XmlTextReader::XmlTextReader(const XmlRules &rules, LineWriter &out)
-    : m_rules(rules), m_out(out), m_lines(rules, out), m_xml(std::make_unique<QXmlStreamReader>())
+    : m_rules(rules), m_out(out), m_lines(rules, out), m_xml(std::make_unique<QXmlStreamReader>()), m_feed(*m_xml)
 {
     // QXmlStreamReader reads no external entity and no external DTD. The bound on how far
     // one internal entity may expand is made tighter than Qt's default.
@@ -259,11 +259,11 @@ bool xml_in_utf8(QByteArrayView head)
     return end > i && declaration.sliced(i, end - i).compare("UTF-8", Qt::CaseInsensitive) == 0;
 }
 
-void XmlTextReader::add(QByteArrayView bytes, bool last)
+void XmlFeed::put(QByteArrayView bytes, bool last)
 {
     if (!m_repair) {
         if (!bytes.isEmpty())
-            m_xml->addData(QByteArray(bytes.data(), bytes.size()));
+            m_xml.addData(QByteArray(bytes.data(), bytes.size()));
         return;
     }
     QByteArray in = m_cut;
@@ -296,41 +296,53 @@ void XmlTextReader::add(QByteArrayView bytes, bool last)
     }
     out.append(reinterpret_cast<const char *>(run), p - run);
     if (!out.isEmpty())
-        m_xml->addData(out);
+        m_xml.addData(out);
+}
+
+bool XmlFeed::add(QByteArrayView bytes)
+{
+    if (m_decided) {
+        put(bytes, false);
+        return true;
+    }
+    m_head.append(bytes);
+    if (m_head.size() < head_size)
+        return false;
+    m_decided = true;
+    m_repair = xml_in_utf8(m_head);
+    put(m_head, false);
+    m_head = QByteArray();
+    return true;
+}
+
+bool XmlFeed::finish()
+{
+    if (m_decided && m_cut.isEmpty())
+        return false;
+    if (!m_decided) {
+        m_decided = true;
+        m_repair = xml_in_utf8(m_head);
+        put(m_head, true);
+        m_head = QByteArray();
+    } else {
+        put({}, true);
+    }
+    return true;
 }
 
 bool XmlTextReader::feed(QByteArrayView bytes)
 {
     if (m_failed || m_out.full())
         return false;
-    if (!m_decided) {
-        m_head.append(bytes);
-        if (m_head.size() < head_size)
-            return true;
-        m_decided = true;
-        m_repair = xml_in_utf8(m_head);
-        add(m_head, false);
-        m_head.clear();
-    } else {
-        add(bytes, false);
-    }
-    run();
+    if (m_feed.add(bytes))
+        run();
     return !m_failed && !m_out.full();
 }
 
 XmlResult XmlTextReader::finish()
 {
-    if (!m_failed && !m_out.full() && (!m_decided || !m_cut.isEmpty())) {
-        if (!m_decided) {
-            m_decided = true;
-            m_repair = xml_in_utf8(m_head);
-            add(m_head, true);
-            m_head.clear();
-        } else {
-            add({}, true);
-        }
+    if (!m_failed && !m_out.full() && m_feed.finish())
         run();
-    }
     if (m_out.full())
         return XmlResult::Stopped;
     if (m_failed || m_xml->hasError() || !m_xml->atEnd())

@@ -126,9 +126,28 @@ inline Utf8Step utf8_step(const unsigned char *p, const unsigned char *end)
     return {need + 1, true, false};
 }
 
-// Reads one XML part fed in pieces with QXmlStreamReader. A part in UTF-8 has each byte
-// that is not UTF-8 read as U+FFFD (QXmlStreamReader would stop there, and drop the text
-// of the piece it was in). Each piece goes to `feed`;
+// Hands a QXmlStreamReader one part in pieces. The first bytes are held until they tell
+// the part's encoding; in a part in UTF-8, each byte that is not UTF-8 goes in as U+FFFD
+// (QXmlStreamReader would stop there, and drop the text of the piece it was in).
+class XmlFeed {
+public:
+    explicit XmlFeed(QXmlStreamReader &xml) : m_xml(xml) {}
+    // Adds `bytes`; false when they are held, and there is nothing new to read.
+    bool add(QByteArrayView bytes);
+    // The part ends: adds what is held; false when there was nothing.
+    bool finish();
+
+private:
+    void put(QByteArrayView bytes, bool last);
+
+    QXmlStreamReader &m_xml;
+    QByteArray m_head;       // the first bytes, held until they tell the part's encoding
+    QByteArray m_cut;        // the start of a UTF-8 sequence the last piece ended in
+    bool m_decided = false;  // whether the encoding is known
+    bool m_repair = false;   // UTF-8: bytes that are not go in as U+FFFD
+};
+
+// Reads one XML part fed in pieces with QXmlStreamReader, through an XmlFeed. Each piece goes to `feed`;
 // `finish` says whether the whole part was read as XML.
 class XmlTextReader {
 public:
@@ -140,17 +159,13 @@ public:
 
 private:
     void run();
-    void add(QByteArrayView bytes, bool last);
     Role role_of(QStringView name) const;
 
     const XmlRules &m_rules;
     LineWriter &m_out;
     XmlLines m_lines;
     std::unique_ptr<QXmlStreamReader> m_xml;
-    QByteArray m_head;       // the first bytes, held until they tell the part's encoding
-    QByteArray m_cut;        // the start of a UTF-8 sequence the last piece ended in
-    bool m_decided = false;  // whether the encoding is known
-    bool m_repair = false;   // UTF-8: bytes that are not go in as U+FFFD
+    XmlFeed m_feed;
     bool m_failed = false;
 };
 

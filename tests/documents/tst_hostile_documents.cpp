@@ -27,6 +27,7 @@ private slots:
     void xml_entities_bounded_and_never_fetched();
     void xml_faults_data();
     void xml_faults();
+    void spreadsheet_bytes_not_utf8();
     void pdf_poppler_cannot_open();
 };
 
@@ -263,6 +264,25 @@ void TstHostileDocuments::xml_faults()
     const test::Read read = test::read_lines(test::make_docx(xml));
     QCOMPARE(read.lines, lines);
     QCOMPARE(read.info.status, status);
+}
+
+// A spreadsheet's shared strings and sheets read a byte that is not UTF-8 as U+FFFD too.
+void TstHostileDocuments::spreadsheet_bytes_not_utf8()
+{
+    const QByteArray xlsx = test::make_zip({
+        {"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                        "</Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"a\" r:id=\"s\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"s\" Type=\"x/worksheet\" Target=\"sheet.xml\"/>"
+                                       "<Relationship Id=\"t\" Type=\"x/sharedStrings\" Target=\"strings.xml\"/></Relationships>"},
+        {"xl/strings.xml", "<sst><si><t>kept</t></si><si><t>a\xFF" "b</t></si></sst>"},
+        {"xl/sheet.xml", "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c>"
+                         "<c t=\"inlineStr\"><is><t>c\xE3\x81" "d</t></is></c></row></sheetData></worksheet>"},
+    });
+    const test::Read read = test::read_lines(xlsx);
+    QCOMPARE(read.info.format, Format::SpreadsheetXml);
+    QCOMPARE(read.lines, QStringList{u"kept\ta\uFFFDb\tc\uFFFDd"_s});
+    QCOMPARE(read.info.status, ReadStatus::Complete);
 }
 
 void TstHostileDocuments::pdf_poppler_cannot_open()
