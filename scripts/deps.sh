@@ -27,12 +27,13 @@ ensure_packages() {
 # libicu-dev: the folding tests compare against its transliterators (tests only).
 # lld: the linker every build uses when present.
 # libpcre2-dev: Vornilex's regular expressions.
-# libzip-dev, libpoppler-qt6-dev, zlib1g-dev: the document readers (zip containers, PDF, gzip).
+# libzip-dev, libpoppler-private-dev, zlib1g-dev: the document readers (zip containers, PDF through
+# Poppler's own text pages, gzip).
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev lld libpcre2-dev
-                libzip-dev libpoppler-qt6-dev zlib1g-dev)
-# What bench/run sets our rows against (./test runs every row once): ripgrep, and cmp and
-# diff.
-BENCH_PACKAGES=(ripgrep diffutils)
+                libzip-dev libpoppler-private-dev zlib1g-dev)
+# What bench/run sets our rows against (./test runs every row once): ripgrep, cmp and diff,
+# and pdftotext for the PDF rows and the real-documents check.
+BENCH_PACKAGES=(ripgrep diffutils poppler-utils)
 # What the tests need besides a build: an X server of their own, where a paste with no
 # clipboard owner and the middle button's selection paste are real.
 TEST_PACKAGES=(xvfb xauth)

@@ -6,6 +6,10 @@
 //                                                          after the other on this thread
 //   search_bench tree DIR PHRASE                           DIR's files and every folder
 //                                                          below (サブフォルダも検索)
+//
+// BENCH_PATTERN names the listed files of folder, options and tree, as the menu
+// ファイルの種類 does ("*" is すべてのファイル); any list but the designed one gives a
+// binary file no lines, as that menu's other choices do.
 //   search_bench file PATH PHRASE [--decode-every-line]    one file
 //   search_bench window PATH FROM                          read_window(FROM, FROM + 10, FROM + 10)
 //   search_bench options DIR PHRASE LETTERS                every listed file of DIR with the
@@ -21,6 +25,7 @@
 #include "folder_listing.h"
 #include "page_view.h"
 #include "search.h"
+#include "text_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -63,6 +68,16 @@ std::optional<PhraseMatcher> matcher_of(const QString &phrase, const SearchOptio
     if (!matcher)
         std::fprintf(stderr, "invalid pattern: %s\n", qPrintable(error));
     return matcher;
+}
+
+// The listed files' patterns: BENCH_PATTERN, else the designed list. Any other list makes
+// binary files have no lines, as the window's choice of file types does.
+QString chosen_pattern()
+{
+    const QString standard = QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
+    const QString pattern = qEnvironmentVariableIsSet("BENCH_PATTERN") ? qEnvironmentVariable("BENCH_PATTERN") : standard;
+    set_binary_files_have_no_lines(pattern != standard);
+    return pattern;
 }
 
 int usage()
@@ -121,9 +136,7 @@ int main(int argc, char **argv)
     if (mode == "folder") {
         const DriveMap drives = DriveMap::with_root(absolute(argv[2]));
         const QString folder = QStringLiteral("C:\\");
-        // BENCH_PATTERN lists other files: "*" for a corpus of documents.
-        const QString pattern = qEnvironmentVariableIsSet("BENCH_PATTERN") ? qEnvironmentVariable("BENCH_PATTERN")
-                                                                           : QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
+        const QString pattern = chosen_pattern();
         const QStringList names = list_files(drives, folder, pattern);
         files = names.size();
         if (!decode_every_line) {
@@ -164,7 +177,7 @@ int main(int argc, char **argv)
     } else if (mode == "tree") {
         const DriveMap drives = DriveMap::with_root(absolute(argv[2]));
         const QString folder = QStringLiteral("C:\\");
-        const QString pattern = QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
+        const QString pattern = chosen_pattern();
         FixedRunWindow window(folder, list_files(drives, folder, pattern), phrase, {},
                               [&](const QString &, const QString &name, qsizetype, qint64 line) {
                                   ++hits;
@@ -194,9 +207,7 @@ int main(int argc, char **argv)
             return 1;
         const DriveMap drives = DriveMap::with_root(absolute(argv[2]));
         const QString folder = QStringLiteral("C:\\");
-        // BENCH_PATTERN lists other files: "*" for a corpus of documents.
-        const QString pattern = qEnvironmentVariableIsSet("BENCH_PATTERN") ? qEnvironmentVariable("BENCH_PATTERN")
-                                                                           : QStringLiteral("*.txt;*.htm;*.doc;*.rtf");
+        const QString pattern = chosen_pattern();
         const QStringList names = list_files(drives, folder, pattern);
         files = names.size();
         FixedRunWindow window(folder, names, phrase, chosen,

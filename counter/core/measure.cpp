@@ -135,15 +135,21 @@ std::optional<Measurement> run_pass(const QString &text, Mode mode, QStringView 
     const qsizetype m = chosen.size();
     qint64 occurrences = 0;
     const bool deleting = mode == Mode::DeleteChosen;
+    // 指定文字計数 and 指定文字以外削除 give the occurrences alone: no line break is counted.
+    const bool counts_breaks = mode == Mode::NotChosen || deleting;
+    const auto count_breaks_if_needed = [&](qsizetype from, qsizetype to) {
+        if (counts_breaks)
+            count_breaks(from, to);
+    };
     TextBuilder rest(deleting ? n : 0);
     qsizetype copied_to = 0;  // deleting: the text before this index is settled
     // A lone CR or LF would match half of a line break: the finder knows better.
     const bool one_unit = m == 1 && chosen.front() != u'\r' && chosen.front() != u'\n';
     if (one_unit) {
-        // A single unit never overlaps itself: counted, or left out, eight units a step.
+        // A single unit never overlaps itself: counted, or left out, a vector at a time.
         const char16_t unit = chosen.front().unicode();
         const bool done = in_chunks(n, poll, [&](qsizetype from, qsizetype to) {
-            count_breaks(from, to);
+            count_breaks_if_needed(from, to);
             if (deleting)
                 occurrences += (to - from) - rest.append_without_unit(t, from, to, unit);
             else
@@ -155,7 +161,7 @@ std::optional<Measurement> run_pass(const QString &text, Mode mode, QStringView 
     } else if (m > 0) {
         detail::OccurrenceFinder finder(chosen);
         const bool done = in_chunks(n, poll, [&](qsizetype from, qsizetype to) {
-            count_breaks(from, to);
+            count_breaks_if_needed(from, to);
             finder.feed(t, from, to, [&](qsizetype start) {
                 ++occurrences;
                 if (deleting) {
@@ -166,7 +172,7 @@ std::optional<Measurement> run_pass(const QString &text, Mode mode, QStringView 
         });
         if (!done)
             return std::nullopt;
-    } else if (!in_chunks(n, poll, count_breaks)) {
+    } else if (!in_chunks(n, poll, count_breaks_if_needed)) {
         return std::nullopt;
     }
 

@@ -6,6 +6,12 @@
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+// Sixteen units a step where the processor has AVX2 (asked once, at the first scan);
+// eight otherwise.
+#define COUNTER_HAVE_WIDE_PATH 1
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -34,6 +40,13 @@ struct Blanks {
                             _mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'\u3000'))));
     }
 #endif
+#if defined(COUNTER_HAVE_WIDE_PATH)
+    __attribute__((target("avx2"))) __m256i lanes(__m256i units) const
+    {
+        return _mm256_or_si256(_mm256_cmpeq_epi16(units, _mm256_set1_epi16(u' ')),
+                               _mm256_cmpeq_epi16(units, _mm256_set1_epi16(short(u'\u3000'))));
+    }
+#endif
 };
 
 struct OneUnit {
@@ -43,6 +56,12 @@ struct OneUnit {
     __m128i lanes(__m128i units) const
     {
         return _mm_cmpeq_epi16(units, _mm_set1_epi16(short(unit)));
+    }
+#endif
+#if defined(COUNTER_HAVE_WIDE_PATH)
+    __attribute__((target("avx2"))) __m256i lanes(__m256i units) const
+    {
+        return _mm256_cmpeq_epi16(units, _mm256_set1_epi16(short(unit)));
     }
 #endif
 };
@@ -60,6 +79,62 @@ qint64 sum_lanes(__m128i lanes)
     sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtsi128_si32(sums);
 }
+
+#if defined(COUNTER_HAVE_WIDE_PATH)
+bool has_avx2()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+__attribute__((target("avx2"))) __m256i load16(const char16_t *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+__attribute__((target("avx2"))) qint64 sum_lanes(__m256i lanes)
+{
+    const __m256i sums = _mm256_madd_epi16(lanes, _mm256_set1_epi16(1));
+    __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(half);
+}
+
+// count_picked's rounds of sixteen from p[i] on; gives where it stopped.
+template <class Pick>
+__attribute__((target("avx2"))) qsizetype count_picked_wide(const char16_t *p, qsizetype i, qsizetype to,
+                                                           Pick pick, qint64 &picked)
+{
+    while (to - i >= 16) {
+        const qsizetype rounds = std::min((to - i) / 16, lane_rounds);
+        __m256i lanes = _mm256_setzero_si256();
+        for (qsizetype r = 0; r < rounds; ++r, i += 16)
+            lanes = _mm256_sub_epi16(lanes, pick.lanes(load16(p + i)));
+        picked += sum_lanes(lanes);
+    }
+    return i;
+}
+
+// count_pairs_ending_in's rounds of sixteen from p[i] on (i >= 1); gives where it stopped.
+__attribute__((target("avx2"))) qsizetype count_pairs_wide(const char16_t *p, qsizetype i, qsizetype to,
+                                                          qint64 &pairs)
+{
+    const __m256i lf = _mm256_set1_epi16(u'\n');
+    const __m256i cr = _mm256_set1_epi16(u'\r');
+    while (to - i >= 16) {
+        const qsizetype rounds = std::min((to - i) / 16, lane_rounds);
+        __m256i lanes = _mm256_setzero_si256();
+        for (qsizetype r = 0; r < rounds; ++r, i += 16) {
+            const __m256i is_lf = _mm256_cmpeq_epi16(load16(p + i), lf);
+            const __m256i after_cr = _mm256_cmpeq_epi16(load16(p + i - 1), cr);
+            lanes = _mm256_sub_epi16(lanes, _mm256_and_si256(is_lf, after_cr));
+        }
+        pairs += sum_lanes(lanes);
+    }
+    return i;
+}
+#endif
 
 #if defined(__GNUC__)
 // Eight units go out in one shuffled store, without those picked out and without a
@@ -121,6 +196,10 @@ qint64 count_picked(QStringView text, qsizetype from, qsizetype to, Pick pick)
     const char16_t *p = text.utf16();
     qsizetype i = from;
     qint64 picked = 0;
+#if defined(COUNTER_HAVE_WIDE_PATH)
+    if (has_avx2())
+        i = count_picked_wide(p, i, to, pick, picked);
+#endif
 #if defined(__SSE2__)
     while (to - i >= 8) {
         const qsizetype rounds = std::min((to - i) / 8, lane_rounds);
@@ -161,6 +240,10 @@ qint64 count_pairs_ending_in(QStringView text, qsizetype from, qsizetype to)
     qsizetype i = std::max<qsizetype>(from, 1);
     const char16_t *p = text.utf16();
     qint64 pairs = 0;
+#if defined(COUNTER_HAVE_WIDE_PATH)
+    if (has_avx2())
+        i = count_pairs_wide(p, i, to, pairs);
+#endif
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi16(u'\n');
     const __m128i cr = _mm_set1_epi16(u'\r');

@@ -2,8 +2,10 @@
 #include "app_setup.h"
 #include "program_icon.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +54,7 @@ HatchShape::HatchShape(const QColor &colour, Qt::BrushStyle style, QWidget *pare
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void HatchShape::paintEvent(QPaintEvent *)
+void HatchShape::paintEvent(QPaintEvent *event)
 {
     // The hatch styles are 8 x 8 patterns in device pixels, so on a high-dpi screen they
     // would come out twice as dense and half as thick. One tile drawn at ratio 1 and used
@@ -64,8 +66,16 @@ void HatchShape::paintEvent(QPaintEvent *)
         tile_painter.fillRect(tile.rect(), m_brush);
         m_tile = tile;
     }
+    // The toolkit hands a textured fill of 96 device rows or more to its paint threads
+    // and waits for them: the first frame would wait for threads to be made and, on a busy
+    // machine, for a processor to run them. In bands of 64 rows the window's own thread
+    // fills them; the tiles line up with the widget, not with the band.
+    const int rows = std::max(1, int(64 / std::max(devicePixelRatioF(), 1.0)));
+    const QRect area = event->rect() & rect();
+    const QBrush texture(m_tile);
     QPainter painter(this);
-    painter.fillRect(rect(), QBrush(m_tile));
+    for (int top = area.top(); top <= area.bottom(); top += rows)
+        painter.fillRect(QRect(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top)), texture);
 }
 
 QIcon quellatto_icon() { return desktop_look::program_icon(u"quellatto"_s); }

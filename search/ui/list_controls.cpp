@@ -130,7 +130,6 @@ void DirList::refill()
 {
     clear();
     const QIcon open_icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed_icon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const auto add = [this](const QString &text, const QString &path, int depth, const QIcon &icon) {
         auto *item = new QListWidgetItem(icon, text, this);
         item->setData(depth_role, depth);
@@ -148,7 +147,10 @@ void DirList::refill()
     }
     const int current = count() - 1;
     const QString prefix = names.isEmpty() ? root : m_path + u'\\';
-    for (const QString &sub : list_subfolders(*m_drives, m_path))
+    const QStringList subfolders = list_subfolders(*m_drives, m_path);
+    // Made only for a folder that has subfolders: each icon reads its images' headers.
+    const QIcon closed_icon = subfolders.isEmpty() ? QIcon() : style()->standardIcon(QStyle::SP_DirClosedIcon);
+    for (const QString &sub : subfolders)
         add(shown_name(sub), prefix + sub, int(names.size()) + 1, closed_icon);
     setCurrentRow(current);
 }

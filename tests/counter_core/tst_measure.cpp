@@ -132,6 +132,14 @@ void TstMeasure::results_data()
     QTest::newRow("blanks only, without blanks") << u" \u3000 "_s << Mode::NoSpace << u""_s << 0LL;
     QTest::newRow("a million blanks, without blanks")
         << u" \u3000"_s.repeated(500'000) + u"a"_s << Mode::NoSpace << u""_s << 1LL;
+    // Counters kept per vector lane must be summed before they overflow; the line breaks
+    // between the occurrences are no part of a count of them.
+    QTest::newRow("count: a million of one unit")
+        << u"、"_s.repeated(1'000'000) << Mode::CountChosen << u"、"_s << 1'000'000LL;
+    QTest::newRow("count: one unit between a million line breaks")
+        << u"、\r\n"_s.repeated(1'000'000) << Mode::CountChosen << u"、"_s << 1'000'000LL;
+    QTest::newRow("not chosen: one unit between a million line breaks")
+        << u"、\r\na"_s.repeated(1'000'000) << Mode::NotChosen << u"、"_s << 1'000'000LL;
 
     QTest::newRow("not chosen: a in banana") << u"banana"_s << Mode::NotChosen << u"a"_s << 3LL;
     QTest::newRow("count: a in banana") << u"banana"_s << Mode::CountChosen << u"a"_s << 3LL;

@@ -25,6 +25,7 @@ private slots:
     void suite_documents_data();
     void suite_documents();
     void pdf_pages_in_reading_order();
+    void pdf_pages_in_order_and_within_the_limit();
     void kind_by_first_bytes_data();
     void kind_by_first_bytes();
     void rtf_data();
@@ -135,6 +136,61 @@ void TstDocumentReaders::pdf_pages_in_reading_order()
     const test::Read locked = test::read_lines(test::fixture(u"locked.pdf"_s));
     QCOMPARE(locked.info.status, ReadStatus::Encrypted);
     QVERIFY(locked.lines.isEmpty());
+}
+
+// A PDF of `pages`, each a list of lines drawn top down in Helvetica, every page on the
+// one font object; the cross-reference table holds each object's true offset.
+static QByteArray small_pdf(const QList<QStringList> &pages)
+{
+    QList<QByteArray> objects;
+    const int font = 3 + 2 * int(pages.size());
+    QByteArray kids;
+    for (int i = 0; i < pages.size(); ++i)
+        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
+    objects << "<< /Type /Catalog /Pages 2 0 R >>"
+            << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>";
+    for (int i = 0; i < pages.size(); ++i) {
+        QByteArray content = "BT /F1 12 Tf 20 180 Td";
+        for (const QString &line : pages[i])
+            content += " (" + line.toLatin1() + ") Tj 0 -20 Td";
+        content += " ET";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 "
+                       + QByteArray::number(font) + " 0 R >> >> /Contents " + QByteArray::number(4 + 2 * i) + " 0 R >>"
+                << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    }
+    objects << "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray table = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int i = 0; i < objects.size(); ++i) {
+        table += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const QByteArray at = QByteArray::number(pdf.size());
+    return pdf + table + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + at + "\n%%EOF\n";
+}
+
+// Every page in order, each printed line a line; a document longer than the limit stops
+// at it with what was read before, and says so.
+void TstDocumentReaders::pdf_pages_in_order_and_within_the_limit()
+{
+    const QByteArray pdf = small_pdf({{u"first page"_s, u"its second line"_s}, {u"second page"_s},
+                                      {u"third page"_s, u"last line"_s}});
+    const test::Read read = test::read_lines(pdf);
+    QCOMPARE(read.info.format, Format::Pdf);
+    QCOMPARE(read.info.status, ReadStatus::Complete);
+    QCOMPARE(read.info.pages, 3);
+    QCOMPARE(read.lines, QStringList({u"first page"_s, u"its second line"_s, u"second page"_s, u"third page"_s,
+                                      u"last line"_s}));
+
+    const test::Read cut = test::read_lines(pdf, 30);
+    QCOMPARE(cut.info.status, ReadStatus::Truncated);
+    QCOMPARE(cut.info.pages, 3);
+    QVERIFY(!cut.lines.isEmpty());
+    QCOMPARE(cut.lines.first(), u"first page"_s);
+    QVERIFY(cut.lines.size() < read.lines.size());
+    for (qsizetype i = 0; i + 1 < cut.lines.size(); ++i)
+        QCOMPARE(cut.lines[i], read.lines[i]);
 }
 
 void TstDocumentReaders::kind_by_first_bytes_data()
