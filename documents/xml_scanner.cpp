@@ -265,6 +265,7 @@ private:
     bool cdata();
     bool misc();
     QString attribute(QLatin1StringView qualified) const;
+    bool undeclared_entity();
     // The bytes of the character at `p`, a sequence that is not UTF-8 (a U+FFFD) too; 0
     // for U+FFFE and U+FFFF, which are no XML characters.
     int skip_utf8(const uchar *p) const
@@ -285,6 +286,8 @@ private:
     std::vector<Attribute> m_attributes; // the attributes of the start tag last read (of many,
                                          // the first few and those the roles ask for)
     std::vector<std::uint64_t> m_name_hashes;   // of a tag with many attributes, their names' hashes
+    bool m_standalone = false;          // the declaration says standalone="yes"
+    bool m_external_subset = false;     // the DOCTYPE names a DTD, which is never read
 };
 
 bool Scanner::name(Span &span)
@@ -354,8 +357,11 @@ bool Scanner::declaration()
         return false;
     if (pseudo_attribute("encoding", value) && value.view().compare("UTF-8", Qt::CaseInsensitive) != 0)
         return false;
-    if (pseudo_attribute("standalone", value) && value.view() != "yes" && value.view() != "no")
-        return false;
+    if (pseudo_attribute("standalone", value)) {
+        if (value.view() != "yes" && value.view() != "no")
+            return false;
+        m_standalone = value.view() == "yes";
+    }
     blanks();
     if (!at("?>"))
         return false;
@@ -391,10 +397,12 @@ bool Scanner::doctype()
         m_p += 6;
         if (!blanks() || !literal(false))
             return false;
+        m_external_subset = true;
     } else if (blank && at("PUBLIC")) {
         m_p += 6;
         if (!blanks() || !literal(true) || !blanks() || !literal(false))
             return false;
+        m_external_subset = true;
     }
     blanks();
     if (m_p >= m_end || *m_p != '>')
@@ -458,6 +466,26 @@ bool Scanner::instruction()
         }
     }
     return false;
+}
+
+// A reference in text to an entity the part does not declare. With a DTD named and
+// never read, the stream reader reports it (the common HTML ones are known by name);
+// anywhere else it is a fault.
+bool Scanner::undeclared_entity()
+{
+    if (!m_external_subset || m_standalone)
+        return false;
+    const uchar *start = m_p;
+    ++m_p;   // '&'
+    Span entity;
+    if (!name(entity) || m_p >= m_end || *m_p != ';') {
+        m_p = start;
+        return false;
+    }
+    ++m_p;
+    if (m_lines.reading_text())
+        m_out.append(html_entity(QString::fromLatin1(entity.view())));
+    return true;
 }
 
 bool Scanner::attribute_value(Span &span)
@@ -669,9 +697,10 @@ bool Scanner::character_data()
             flush(m_p);
             char decoded[4];
             int size;
-            if (!reference(m_p, m_end, decoded, size))
+            if (reference(m_p, m_end, decoded, size))
+                m_lines.characters_utf8(QByteArrayView(decoded, size), false);
+            else if (!undeclared_entity())
                 return false;
-            m_lines.characters_utf8(QByteArrayView(decoded, size), false);
             run = m_p;
             break;
         }

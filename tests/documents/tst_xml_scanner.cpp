@@ -120,8 +120,9 @@ void TstXmlScanner::parts_read_alike_data()
 {
     QTest::addColumn<QByteArray>("inside");   // the content of a body element
     QTest::addColumn<bool>("sure");
-    auto row = [](const char *name, const QByteArray &inside, bool sure) {
-        QTest::newRow(name) << inside << sure;
+    QTest::addColumn<bool>("sure_with_dtd");  // behind a DOCTYPE that names a DTD
+    auto row = [](const char *name, const QByteArray &inside, bool sure, bool sure_with_dtd = false) {
+        QTest::newRow(name) << inside << sure << (sure || sure_with_dtd);
     };
     row("paragraphs, cells, tabs, breaks",
         "<p><t>猫 a</t><tab/><t>b</t></p><tr><tc><p><t>1</t></p></tc><tc/><tc><t>3</t></tc></tr>"
@@ -142,7 +143,8 @@ void TstXmlScanner::parts_read_alike_data()
         "<table-cell table:number-columns-repeated='2&#10;'><t>b</t></table-cell>"
         "<table-cell table:number-columns-repeated=\"&#51;\"/><tc><t>c</t></tc></tr>"
         "<p><t>a</t><s text:c=\"4\"/><t>b</t><s text:c='x'/><t>c</t><s/><t>d</t></p>", true);
-    row("undeclared entity", "<p><t>a&nbsp;b</t></p>", false);
+    row("undeclared entity", "<p><t>a&nbsp;b&mdash;&unknown;&amp;</t></p><rt>&nbsp;</rt>", false, true);
+    row("undeclared entity in an attribute", "<p a='&nbsp;'><t>a</t></p>", false);
     row("mismatched end tag", "<p><t>kept</t></p><p><t>a</q></p>", false);
     row("truncated tag", "<p><t>kept</t></p><p><t", false);
     row("attribute without quotes", "<p a=b><t>a</t></p>", false);
@@ -173,11 +175,13 @@ void TstXmlScanner::parts_read_alike()
 {
     QFETCH(QByteArray, inside);
     QFETCH(bool, sure);
+    QFETCH(bool, sure_with_dtd);
     const QByteArray root = "<w:document xmlns:w=\"urn:w\"><body>" + inside + "</body></w:document>";
     const QList<std::pair<QByteArray, bool>> parts = {
         {root, sure},
         {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" standalone='yes' ?>\r\n<!-- c -->"
          "<!DOCTYPE w:document PUBLIC \"-//A//B\" 'b.dtd'><?pi x?>" + root + "\n<!-- after --><?pi?>\n", sure},
+        {"<!DOCTYPE w:document SYSTEM \"b.dtd\">" + root, sure_with_dtd},
         {"<?xml version='1.0'?><!DOCTYPE html>" + root, sure},
         {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + root, false},
         {"<?xml version=\"1.1\"?>" + root, false},
