@@ -27,25 +27,73 @@ void LineWriter::put(QByteArrayView utf8)
         qsizetype keep = qsizetype(m_limit - m_written);
         while (keep > 0 && (uchar(utf8[keep]) & 0xC0) == 0x80)
             --keep;
-        m_buffer.append(utf8.first(keep));
+        m_buffer.append(utf8.data(), size_t(keep));
         m_written += keep;
         m_full = true;
         m_truncated = true;
         return;
     }
-    m_buffer.append(utf8);
+    if (m_holding) {
+        if (qsizetype(m_buffer.size()) + utf8.size() > m_hold_end) {
+            m_hold_overflowed = true;
+            m_full = true;
+            return;
+        }
+        m_buffer.append(utf8.data(), size_t(utf8.size()));
+        m_written += utf8.size();
+        return;
+    }
+    m_buffer.append(utf8.data(), size_t(utf8.size()));
     m_written += utf8.size();
-    if (m_buffer.size() >= flush_size)
+    if (qsizetype(m_buffer.size()) >= flush_size)
+        flush();
+}
+
+bool LineWriter::hold(qsizetype room)
+{
+    if (m_full || m_holding || m_high_pending || m_finished)
+        return false;
+    m_held = {m_written, qsizetype(m_buffer.size()), m_pending_tabs, m_pending_space, m_line_empty, m_after_cr, m_full, m_truncated};
+    m_hold_end = qsizetype(m_buffer.size()) + room;
+    m_holding = true;
+    m_hold_overflowed = false;
+    return true;
+}
+
+void LineWriter::rewind()
+{
+    if (!m_holding)
+        return;
+    m_written = m_held.written;
+    m_buffer.resize(size_t(m_held.buffered));
+    m_pending_tabs = m_held.pending_tabs;
+    m_pending_space = m_held.pending_space;
+    m_line_empty = m_held.line_empty;
+    m_after_cr = m_held.after_cr;
+    m_full = m_held.full;
+    m_truncated = m_held.truncated;
+    m_high_pending = false;
+    m_encoder.resetState();
+    m_holding = false;
+    m_hold_overflowed = false;
+}
+
+void LineWriter::release()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (qsizetype(m_buffer.size()) >= flush_size)
         flush();
 }
 
 void LineWriter::flush()
 {
-    if (m_buffer.isEmpty())
+    if (m_buffer.empty())
         return;
-    if (m_write && !m_write(m_buffer))
+    if (m_write && !m_write(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size()))))
         m_full = true;
-    m_buffer.resize(0);   // its room kept for the next chunk
+    m_buffer.clear();   // its room kept for the next chunk
 }
 
 void LineWriter::put_pending()
@@ -176,6 +224,7 @@ void LineWriter::finish()
 {
     if (m_finished)
         return;
+    release();
     if (!m_line_empty)
         end_line();
     flush();

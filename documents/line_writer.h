@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <functional>
+#include <string>
 
 namespace documents {
 
@@ -57,7 +58,25 @@ public:
     qint64 written() const { return m_written; }
     qint64 limit() const { return m_limit; }
 
+    // Holding: what is written from here on stays in the buffer, up to `room` bytes,
+    // so that rewind() can take it back. False (and nothing held) when the writer is
+    // full, holds already, or waits for the second half of a surrogate pair.
+    bool hold(qsizetype room);
+    // Back to the state hold() found: the held text is dropped.
+    void rewind();
+    // The held text is kept and goes out as any other.
+    void release();
+    // The held text outgrew its room: the writer stopped (full) and must be rewound.
+    bool hold_overflowed() const { return m_hold_overflowed; }
+
 private:
+    struct State {
+        qint64 written;
+        qsizetype buffered;
+        int pending_tabs;
+        bool pending_space, line_empty, after_cr, full, truncated;
+    };
+
     void put(QByteArrayView utf8);
     void flush();
     void put_pending();
@@ -65,7 +84,7 @@ private:
     std::function<bool(QByteArrayView)> m_write;
     qint64 m_limit;
     qint64 m_written = 0;        // bytes accepted, within m_limit
-    QByteArray m_buffer;         // accepted bytes not yet handed to m_write
+    std::string m_buffer;        // accepted bytes not yet handed to m_write
     QStringEncoder m_encoder;    // stateful: a surrogate pair split between appends joins
     int m_pending_tabs = 0;      // cells ended on this line since its last text
     bool m_pending_space = false;
@@ -75,6 +94,10 @@ private:
     bool m_full = false;
     bool m_truncated = false;
     bool m_finished = false;
+    bool m_holding = false;
+    bool m_hold_overflowed = false;
+    qsizetype m_hold_end = 0;    // while holding, the buffer may grow up to here
+    State m_held{};              // the state hold() found
 };
 
 }  // namespace documents

@@ -1,5 +1,6 @@
 #include "office_reader.h"
 
+#include "xml_scanner.h"
 #include "xml_text.h"
 #include "zip_archive.h"
 
@@ -14,6 +15,8 @@ namespace office_detail {
 
 // Small parts (relationships, manifests, a workbook's sheet list) are read whole, up to this.
 constexpr qint64 max_small_part = 64 << 20;
+// Body parts are read whole and scanned up to this; larger ones stream.
+constexpr qsizetype max_scanned_part = 32 << 20;
 
 struct Reading {
     const ZipArchive &zip;
@@ -45,9 +48,32 @@ struct Reading {
         note(how);
         return bytes;
     }
-    // Streams one part through the rules into the lines.
+    // One part's text through the rules into the lines. A part of common size is read
+    // whole and scanned; a larger one, or one the scanner is not sure of, streams
+    // through XmlTextReader.
     void part_text(const QString &name, const XmlRules &rules)
     {
+        if (!out.full()) {
+            const qint64 budget_before = budget;
+            QByteArray xml;
+            const qint64 claimed = zip.claimed_size(name);
+            if (claimed > 0 && claimed <= max_scanned_part)
+                xml.reserve(qsizetype(claimed));
+            const ZipArchive::Read read = zip.read(name, [&](QByteArrayView bytes) {
+                if (xml.size() + bytes.size() > max_scanned_part)
+                    return false;
+                xml.append(bytes);
+                return true;
+            }, budget);
+            if (read == ZipArchive::Read::Complete && scan_xml_part(xml, rules, out) != ScanResult::Unsure) {
+                out.end_nonempty_line();
+                return;
+            }
+            // Too large, not read to its end, or not for the scanner: read again as a
+            // stream, so that what it gives and how it ends are the stream reader's, fed
+            // as it always is.
+            budget = budget_before;
+        }
         XmlTextReader reader(rules, out);
         const ZipArchive::Read read = zip.read(name, [&](QByteArrayView bytes) { return reader.feed(bytes); }, budget);
         const XmlResult result = reader.finish();
@@ -248,10 +274,12 @@ QStringList shared_strings(Reading &r, const QString &part)
         }
         return xml.error() == QXmlStreamReader::PrematureEndOfDocumentError || !xml.hasError();
     };
-    const ZipArchive::Read read = r.zip.read(part, [&](QByteArrayView bytes) {
-        xml.addData(QByteArray(bytes.data(), bytes.size()));
-        return pump();
+    XmlFeed feed(xml);
+    ZipArchive::Read read = r.zip.read(part, [&](QByteArrayView bytes) {
+        return !feed.add(bytes) || pump();
     }, r.budget);
+    if (read != ZipArchive::Read::Stopped && feed.finish() && !pump())
+        read = ZipArchive::Read::Stopped;
     r.note(read);
     if (read == ZipArchive::Read::Stopped)
         r.worse(characters > max_text_bytes ? ReadStatus::Truncated : ReadStatus::Damaged);
@@ -329,10 +357,12 @@ void sheet_text(Reading &r, const QString &part, const QStringList &strings)
         }
         return !out.full() && (!xml.hasError() || xml.error() == QXmlStreamReader::PrematureEndOfDocumentError);
     };
-    const ZipArchive::Read read = r.zip.read(part, [&](QByteArrayView bytes) {
-        xml.addData(QByteArray(bytes.data(), bytes.size()));
-        return pump();
+    XmlFeed feed(xml);
+    ZipArchive::Read read = r.zip.read(part, [&](QByteArrayView bytes) {
+        return !feed.add(bytes) || pump();
     }, r.budget);
+    if (read != ZipArchive::Read::Stopped && feed.finish() && !pump())
+        read = ZipArchive::Read::Stopped;
     if (read != ZipArchive::Read::Stopped)
         r.note(read);
     else if (!out.full())

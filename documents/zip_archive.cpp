@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <limits>
 #include <memory>
 
 namespace documents {
@@ -40,6 +41,16 @@ qint64 ZipArchive::member_count() const
 bool ZipArchive::has(const QString &name) const
 {
     return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
+}
+
+qint64 ZipArchive::claimed_size(const QString &name) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(m_zip, name.toUtf8().constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
+        || st.size > zip_uint64_t(std::numeric_limits<qint64>::max()))
+        return -1;
+    return qint64(st.size);
 }
 
 ZipArchive::Read ZipArchive::read(const QString &name, const std::function<bool(QByteArrayView)> &chunk,

@@ -30,6 +30,8 @@ public:
 
     qint64 member_count() const;
     bool has(const QString &name) const;
+    // The size member `name` claims to inflate to (a claim only), or -1.
+    qint64 claimed_size(const QString &name) const;
 
     enum class Read { Complete, Missing, Encrypted, Damaged, OverBudget, Stopped };
 

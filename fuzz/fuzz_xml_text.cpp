@@ -49,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     fuzz::check_lines(whole, 1 << 20);
     fuzz::check_lines(pieces, 1 << 20);
-    // Where in a malformed part the parser notices the fault depends on the pieces (a bad
-    // byte sequence is found when it is decoded; "]]>" split between pieces passes
-    // unseen): a part read whole both ways reads alike.
+    // Where in a malformed part the parser notices the fault depends on the pieces ("]]>"
+    // split between pieces passes unseen): a part read whole both ways reads alike.
     if (whole_result == documents::XmlResult::Complete && pieces_result == documents::XmlResult::Complete)
         fuzz::check(whole == pieces, "the same lines however the part is cut");
     return 0;

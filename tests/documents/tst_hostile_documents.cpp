@@ -25,6 +25,9 @@ private slots:
     void encrypted_documents();
     void xml_nesting_a_million_deep();
     void xml_entities_bounded_and_never_fetched();
+    void xml_faults_data();
+    void xml_faults();
+    void spreadsheet_bytes_not_utf8();
     void pdf_poppler_cannot_open();
 };
 
@@ -219,6 +222,67 @@ void TstHostileDocuments::xml_entities_bounded_and_never_fetched()
     const test::Read expanded = test::read_lines(test::make_docx(laughs));
     QCOMPARE(expanded.info.status, ReadStatus::Damaged);
     QVERIFY(expanded.lines.join(QString()).size() < 1 << 20);
+}
+
+void TstHostileDocuments::xml_faults_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<ReadStatus>("status");
+    const QByteArray start = "<?xml version=\"1.0\"?><w:document xmlns:w=\"urn:w\"><w:body><w:p><w:t>kept</w:t></w:p>";
+    QTest::newRow("a huge attribute")
+        << test::word_body("<w:p w:x=\"" + QByteArray(16 << 20, 'x') + "\"><w:t>a</w:t></w:p>") << QStringList{u"a"_s}
+        << ReadStatus::Complete;
+    QTest::newRow("a huge attribute past what is scanned")
+        << test::word_body("<w:p w:x='" + QByteArray(40 << 20, 'x') + "'><w:t>a</w:t></w:p>") << QStringList{u"a"_s}
+        << ReadStatus::Complete;
+    QByteArray attributes;
+    for (int i = 0; i < 200000; ++i)
+        attributes += " a" + QByteArray::number(i) + "='1'";
+    QTest::newRow("many attributes") << test::word_body("<w:p" + attributes + "><w:t>a</w:t></w:p>")
+                                     << QStringList{u"a"_s} << ReadStatus::Complete;
+    QTest::newRow("cut in a tag") << start + "<w:p><w:t" << QStringList{u"kept"_s} << ReadStatus::Damaged;
+    QTest::newRow("cut in text") << start + "<w:p><w:t>lost" << QStringList{u"kept"_s} << ReadStatus::Damaged;
+    QTest::newRow("cut in an attribute") << start + "<w:p w:x=\"" << QStringList{u"kept"_s} << ReadStatus::Damaged;
+    QTest::newRow("an end tag of another element")
+        << start + "<w:p><w:t>read</w:p></w:body></w:document>" << QStringList{u"kept"_s, u"read"_s} << ReadStatus::Damaged;
+    QTest::newRow("a byte that is not UTF-8")
+        << start + "<w:p><w:t>a\xFF" "b</w:t></w:p></w:body></w:document>" << QStringList{u"kept"_s, u"a\uFFFDb"_s}
+        << ReadStatus::Complete;
+    QTest::newRow("a byte that is not UTF-8, past what is scanned")
+        << start + "<w:p w:x='" + QByteArray(40 << 20, 'x') + "'><w:t>a\xE3\x81" "b</w:t></w:p></w:body></w:document>"
+        << QStringList{u"kept"_s, u"a\uFFFDb"_s} << ReadStatus::Complete;
+}
+
+// A part that is not well formed keeps the text before its fault; a part too large for
+// the scanner reads as a stream.
+void TstHostileDocuments::xml_faults()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QStringList, lines);
+    QFETCH(ReadStatus, status);
+    const test::Read read = test::read_lines(test::make_docx(xml));
+    QCOMPARE(read.lines, lines);
+    QCOMPARE(read.info.status, status);
+}
+
+// A spreadsheet's shared strings and sheets read a byte that is not UTF-8 as U+FFFD too.
+void TstHostileDocuments::spreadsheet_bytes_not_utf8()
+{
+    const QByteArray xlsx = test::make_zip({
+        {"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                        "</Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"a\" r:id=\"s\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"s\" Type=\"x/worksheet\" Target=\"sheet.xml\"/>"
+                                       "<Relationship Id=\"t\" Type=\"x/sharedStrings\" Target=\"strings.xml\"/></Relationships>"},
+        {"xl/strings.xml", "<sst><si><t>kept</t></si><si><t>a\xFF" "b</t></si></sst>"},
+        {"xl/sheet.xml", "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c>"
+                         "<c t=\"inlineStr\"><is><t>c\xE3\x81" "d</t></is></c></row></sheetData></worksheet>"},
+    });
+    const test::Read read = test::read_lines(xlsx);
+    QCOMPARE(read.info.format, Format::SpreadsheetXml);
+    QCOMPARE(read.lines, QStringList{u"kept\ta\uFFFDb\tc\uFFFDd"_s});
+    QCOMPARE(read.info.status, ReadStatus::Complete);
 }
 
 void TstHostileDocuments::pdf_poppler_cannot_open()
