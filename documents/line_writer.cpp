@@ -143,6 +143,30 @@ void LineWriter::append_utf8(QByteArrayView utf8, bool plain)
     }
 }
 
+void LineWriter::append_lines_utf8(QByteArrayView utf8)
+{
+    // A surrogate the encoder holds meets the next character the long way.
+    while (m_high_pending && !utf8.isEmpty()) {
+        const qsizetype lf = utf8.indexOf('\n');
+        append_utf8(lf < 0 ? utf8 : utf8.first(lf), true);
+        if (lf < 0)
+            return;
+        end_line();
+        utf8 = utf8.sliced(lf + 1);
+    }
+    if (utf8.isEmpty())
+        return;
+    // Held cells and blanks go before the first piece's text, or are dropped by its LF;
+    // none is held after either.
+    if (utf8.front() != '\n')
+        put_pending();
+    m_pending_tabs = 0;
+    m_pending_space = false;
+    put(utf8);
+    m_after_cr = false;
+    m_line_empty = utf8.back() == '\n';
+}
+
 void LineWriter::end_line()
 {
     m_pending_tabs = 0;

@@ -33,6 +33,10 @@ public:
     // runs free of line breaks and U+0000 go out as they are. `utf8` must be valid;
     // `plain` says it is known to hold no line break and no U+0000.
     void append_utf8(QByteArrayView utf8, bool plain = false);
+    // Lines and the start of the next: the same as append_utf8(piece, true) for each piece
+    // between LFs and end_line() for each LF, in one step. `utf8` must be valid and hold no
+    // line break but LF, and no U+0000.
+    void append_lines_utf8(QByteArrayView utf8);
     // Ends the current line (an empty line too).
     void end_line();
     // Ends the current line unless it is empty.
