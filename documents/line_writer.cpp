@@ -6,6 +6,7 @@ namespace documents {
 
 namespace {
 constexpr qsizetype flush_size = 1 << 20;
+constexpr qsizetype direct_size = 1 << 15;   // a piece this large is written without the buffer
 }
 
 LineWriter::LineWriter(std::function<bool(QByteArrayView)> write, qint64 limit)
@@ -33,8 +34,15 @@ void LineWriter::put(QByteArrayView utf8)
         m_truncated = true;
         return;
     }
-    m_buffer.append(utf8);
     m_written += utf8.size();
+    if (utf8.size() >= direct_size) {
+        // A large piece goes out as it is, after what is buffered, with no copy.
+        flush();
+        if (!m_full && m_write && !m_write(utf8))
+            m_full = true;
+        return;
+    }
+    m_buffer.append(utf8);
     if (m_buffer.size() >= flush_size)
         flush();
 }

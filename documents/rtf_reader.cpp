@@ -82,8 +82,10 @@ constexpr std::array<ByteClass, 256> byte_classes = [] {
 }();
 
 // Text bytes run from the parser's input into this much room before they are decoded.
-constexpr qsizetype byte_room = qsizetype(1) << 15;
-// Decoded text is handed to the line writer once it holds this much.
+constexpr qsizetype byte_room = qsizetype(1) << 14;
+// Decoded text is handed to the line writer once it holds this much: a piece the writer
+// writes out as it is. The two buffers stay small enough for the heap to reuse them from
+// one document to the next, untouched by the system.
 constexpr qsizetype text_room = qsizetype(1) << 16;
 
 #if defined(__SSE2__)
