@@ -218,6 +218,20 @@ qsizetype CodePageDecoder::decode_utf8_by_table(QByteArrayView bytes, char *&out
         std::memcpy(w, u, 4);
         w += u->size;
         i += 2;
+        // Double-byte text comes in runs: while the next byte leads a row already taken
+        // and its pair is a character of three UTF-8 bytes (kana and kanji), nothing else
+        // need be looked at.
+        while (n - i >= 2) {
+            row = m_rows[p[i]];
+            if (!row)
+                break;
+            u = &row[p[i + 1]];
+            if (u->size != 3)
+                break;
+            std::memcpy(w, u, 4);
+            w += 3;
+            i += 2;
+        }
     }
     out = w;
     return i;

@@ -35,7 +35,7 @@ struct GroupState {
 // beyond it, and no document nests its text anywhere near this deep.
 constexpr std::size_t max_kept_depth = 4096;
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_letter(char c) { return unsigned((uchar(c) | 0x20) - 'a') < 26; }
 
 // Destinations whose group holds no body text.
 bool skipped_destination(QByteArrayView word)
@@ -664,7 +664,7 @@ DocumentInfo RtfParser::run()
                 ++m_pos;   // the delimiter is part of the control word
             // \u and \bin leave the bytes before them undecoded: \u's fallback may be
             // skipped bytes of the same character, and \bin's data is no text.
-            if (!(word.size() == 1 && word[0] == 'u') && word != "bin")
+            if (!(word.size() == 1 && word[0] == 'u') && !(word.size() == 3 && std::memcmp(word.data(), "bin", 3) == 0))
                 flush_bytes();
             control_word(word, has_parameter, parameter);
             break;
