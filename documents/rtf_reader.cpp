@@ -9,7 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -37,23 +37,57 @@ constexpr std::size_t max_kept_depth = 4096;
 
 inline bool is_letter(char c) { return unsigned((uchar(c) | 0x20) - 'a') < 26; }
 
-// Destinations whose group holds no body text.
-bool skipped_destination(QByteArrayView word)
+// The control words the reader acts on, each found by one lookup.
+enum class Word : unsigned char {
+    Other, SkippedDestination,
+    F, Fcharset, Cpg, U, Uc, Bin, Par, Fldinst, Fldrslt, Field, Fonttbl, Ansicpg, Pc, Pca, Mac,
+    Deff, Intbl, Pard, Line, Cell, Nestcell, Row, Nestrow, Sect,
+    // Characters of their own, in the order of word_characters.
+    Tab, Emdash, Endash, Lquote, Rquote, Ldblquote, Rdblquote, Bullet, Emspace, Enspace, Qmspace, Zwj, Zwnj,
+};
+
+constexpr const char16_t *word_characters[] = {
+    u"\t", u"\u2014", u"\u2013", u"\u2018", u"\u2019", u"\u201C", u"\u201D", u"\u2022", u"\u2003", u"\u2002",
+    u"\u2005", u"\u200D", u"\u200C",
+};
+
+Word word_of(QByteArrayView word)
 {
-    static const std::unordered_set<std::string_view> names{
-        "annotation", "atnauthor", "atndate", "atnid", "author", "bkmkend", "bkmkstart",
-        "colortbl", "comment", "datastore", "docvar", "fldinst", "filetbl", "footer",
-        "footerf", "footerl", "footerr", "footnote", "ftncn", "ftnsep", "ftnsepc",
-        "aftncn", "aftnsep", "aftnsepc", "generator", "header", "headerf", "headerl",
-        "headerr", "info", "keywords", "latentstyles", "listoverridetable", "listtable",
-        "listtext", "mmathPr", "nonshppict", "objdata", "operator", "pgdsctbl", "pict",
-        "pntext", "pntxta", "pntxtb", "private", "revtbl", "rsidtbl", "stylesheet",
-        "subject", "template", "themedata", "title", "colorschememapping", "userprops",
-        "xmlnstbl", "xe", "tc", "shpinst", "sp", "sn", "sv", "falt", "panose",
-        "fontemb", "fontfile", "objclass", "objname", "doccomm", "company", "category",
-        "manager", "hlinkbase", "protusertbl", "wgrffmtfilter", "passwordhash",
-    };
-    return names.count(std::string_view(word.data(), size_t(word.size()))) > 0;
+    static const std::unordered_map<std::string_view, Word> words = [] {
+        std::unordered_map<std::string_view, Word> m;
+        // Destinations whose group holds no body text.
+        for (const char *name : {
+                 "annotation", "atnauthor", "atndate", "atnid", "author", "bkmkend", "bkmkstart",
+                 "colortbl", "comment", "datastore", "docvar", "fldinst", "filetbl", "footer",
+                 "footerf", "footerl", "footerr", "footnote", "ftncn", "ftnsep", "ftnsepc",
+                 "aftncn", "aftnsep", "aftnsepc", "generator", "header", "headerf", "headerl",
+                 "headerr", "info", "keywords", "latentstyles", "listoverridetable", "listtable",
+                 "listtext", "mmathPr", "nonshppict", "objdata", "operator", "pgdsctbl", "pict",
+                 "pntext", "pntxta", "pntxtb", "private", "revtbl", "rsidtbl", "stylesheet",
+                 "subject", "template", "themedata", "title", "colorschememapping", "userprops",
+                 "xmlnstbl", "xe", "tc", "shpinst", "sp", "sn", "sv", "falt", "panose",
+                 "fontemb", "fontfile", "objclass", "objname", "doccomm", "company", "category",
+                 "manager", "hlinkbase", "protusertbl", "wgrffmtfilter", "passwordhash"})
+            m.emplace(name, Word::SkippedDestination);
+        const std::pair<const char *, Word> named[] = {
+            {"f", Word::F}, {"fcharset", Word::Fcharset}, {"cpg", Word::Cpg}, {"u", Word::U},
+            {"uc", Word::Uc}, {"bin", Word::Bin}, {"par", Word::Par}, {"fldinst", Word::Fldinst},
+            {"fldrslt", Word::Fldrslt}, {"field", Word::Field}, {"fonttbl", Word::Fonttbl},
+            {"ansicpg", Word::Ansicpg}, {"pc", Word::Pc}, {"pca", Word::Pca}, {"mac", Word::Mac},
+            {"deff", Word::Deff}, {"intbl", Word::Intbl}, {"pard", Word::Pard}, {"line", Word::Line},
+            {"cell", Word::Cell}, {"nestcell", Word::Nestcell}, {"row", Word::Row},
+            {"nestrow", Word::Nestrow}, {"sect", Word::Sect}, {"tab", Word::Tab},
+            {"emdash", Word::Emdash}, {"endash", Word::Endash}, {"lquote", Word::Lquote},
+            {"rquote", Word::Rquote}, {"ldblquote", Word::Ldblquote}, {"rdblquote", Word::Rdblquote},
+            {"bullet", Word::Bullet}, {"emspace", Word::Emspace}, {"enspace", Word::Enspace},
+            {"qmspace", Word::Qmspace}, {"zwj", Word::Zwj}, {"zwnj", Word::Zwnj},
+        };
+        for (const auto &[name, w] : named)
+            m[name] = w;   // \fldinst, a skipped destination too, is told apart where it matters
+        return m;
+    }();
+    const auto found = words.find(std::string_view(word.data(), size_t(word.size())));
+    return found == words.end() ? Word::Other : found->second;
 }
 
 // The value of each hexadecimal digit, -1 for every other byte.
@@ -138,7 +172,7 @@ public:
     DocumentInfo run();
 
 private:
-    void control_word(QByteArrayView word, bool has_parameter, qint64 parameter);
+    void control_word(QByteArrayView name, bool has_parameter, qint64 parameter);
     void control_symbol(char c);
     void text_byte(char c);
     void text(QStringView s);
@@ -460,11 +494,12 @@ void RtfParser::control_symbol(char c)
     }
 }
 
-void RtfParser::control_word(QByteArrayView word, bool has_parameter, qint64 parameter)
+void RtfParser::control_word(QByteArrayView name, bool has_parameter, qint64 parameter)
 {
     GroupState &s = state();
-    // The most common word of all, first.
-    if (word.size() == 3 && word[0] == 'p' && word[1] == 'a' && word[2] == 'r') {
+    // \par, the most common word of all, without the lookup.
+    const Word word = name.size() == 3 && name[0] == 'p' && name[1] == 'a' && name[2] == 'r' ? Word::Par : word_of(name);
+    if (word == Word::Par) {
         if (s.destination == Destination::FontTable || take_fallback() || !body())
             return;
         flush_bytes();
@@ -475,25 +510,29 @@ void RtfParser::control_word(QByteArrayView word, bool has_parameter, qint64 par
         return;
     }
     const int value = int(std::clamp<qint64>(parameter, -2147483647, 2147483647));
+    const bool skipped = word == Word::SkippedDestination || word == Word::Fldinst;
     if (s.destination == Destination::FontTable) {
-        if (word == "f" && has_parameter) {
+        if (word == Word::F && has_parameter) {
             m_font_being_defined = value;
-        } else if (word == "fcharset" && m_font_being_defined >= 0) {
+        } else if (word == Word::Fcharset && m_font_being_defined >= 0) {
             const int cp = code_page_of_charset(value);
             if (!m_font_code_pages.contains(m_font_being_defined) || cp != 0) {
                 m_font_code_pages.insert(m_font_being_defined, cp);
                 ++m_font_changes;
             }
-        } else if (word == "cpg" && m_font_being_defined >= 0 && value > 0) {
+        } else if (word == Word::Cpg && m_font_being_defined >= 0 && value > 0) {
             m_font_code_pages.insert(m_font_being_defined, value);
             ++m_font_changes;
-        } else if (skipped_destination(word)) {
+        } else if (skipped) {
             s.destination = Destination::Skip;
         }
         return;
     }
 
-    if (word == "u" && has_parameter) {
+    switch (word) {
+    case Word::U:
+        if (!has_parameter)
+            break;
         if (take_fallback())
             return;
         if (body() || instruction()) {
@@ -502,97 +541,101 @@ void RtfParser::control_word(QByteArrayView word, bool has_parameter, qint64 par
         }
         m_skip = s.fallback;
         return;
-    }
-    if (word == "uc") {
+    case Word::Uc:
         s.fallback = uchar(std::clamp(value, 0, 16));
         return;
-    }
-    if (word == "bin") {
+    case Word::Bin:
         // Binary data of the given length follows the delimiter: skipped whole, however
         // long it claims to be.
         if (has_parameter && parameter > 0)
             m_pos += qsizetype(std::min<qint64>(parameter, m_in.size() - m_pos));
         return;
+    default:
+        break;
     }
     if (take_fallback())
         return;
 
-    if (word == "fldinst") {
+    switch (word) {
+    case Word::Fldinst:
         flush_bytes();
         s.destination = Destination::FieldInstruction;
         m_instruction.clear();
         return;
-    }
-    if (word == "fldrslt" && m_ruby_written) {
-        s.destination = Destination::Skip;
+    case Word::Fldrslt:
+        if (m_ruby_written) {
+            s.destination = Destination::Skip;
+            m_ruby_written = false;
+        }
+        return;
+    case Word::Field:
         m_ruby_written = false;
         return;
-    }
-    if (word == "field")
-        m_ruby_written = false;
-    if (word == "fonttbl") {
+    case Word::Fonttbl:
         flush_bytes();
         s.destination = Destination::FontTable;
         return;
-    }
-    if (skipped_destination(word)) {
+    case Word::SkippedDestination:
         flush_bytes();
         s.destination = Destination::Skip;
         return;
-    }
-    if (word == "ansicpg" && value > 0) {
-        flush_bytes();
-        m_document_code_page = value;
+    case Word::Ansicpg:
+        if (value > 0) {
+            flush_bytes();
+            m_document_code_page = value;
+        }
         return;
-    }
-    if (word == "pc" || word == "pca" || word == "mac") {
-        m_document_code_page = word == "pc" ? 437 : word == "pca" ? 850 : 10000;
+    case Word::Pc:
+        m_document_code_page = 437;
         return;
-    }
-    if (word == "deff") {
+    case Word::Pca:
+        m_document_code_page = 850;
+        return;
+    case Word::Mac:
+        m_document_code_page = 10000;
+        return;
+    case Word::Deff:
         m_default_font = value;
         return;
-    }
-    if (word == "f" && has_parameter) {
-        flush_bytes();
-        s.font = value;
+    case Word::F:
+        if (has_parameter) {
+            flush_bytes();
+            s.font = value;
+        }
         return;
-    }
-    if (word == "intbl") {
+    case Word::Intbl:
         s.in_table = true;
         return;
-    }
-    if (word == "pard") {
+    case Word::Pard:
         s.in_table = false;
         return;
+    default:
+        break;
     }
     if (!body())
         return;
-
-    static const struct { const char *word; const char16_t *text; } characters[] = {
-        {"tab", u"\t"}, {"emdash", u"\u2014"}, {"endash", u"\u2013"}, {"lquote", u"\u2018"},
-        {"rquote", u"\u2019"}, {"ldblquote", u"\u201C"}, {"rdblquote", u"\u201D"},
-        {"bullet", u"\u2022"}, {"emspace", u"\u2003"}, {"enspace", u"\u2002"},
-        {"qmspace", u"\u2005"}, {"zwj", u"\u200D"}, {"zwnj", u"\u200C"},
-    };
-    for (const auto &c : characters) {
-        if (word == QByteArrayView(c.word)) {
-            text(QStringView(c.text));
-            return;
-        }
+    if (word >= Word::Tab) {
+        text(QStringView(word_characters[int(word) - int(Word::Tab)]));
+        return;
     }
-    if (word == "line") {
+    switch (word) {
+    case Word::Line:
+    case Word::Row:
+    case Word::Nestrow:
         flush_bytes();
         end_line();
-    } else if (word == "cell" || word == "nestcell") {
+        return;
+    case Word::Cell:
+    case Word::Nestcell:
         flush_bytes();
         out().end_cell();
-    } else if (word == "row" || word == "nestrow") {
-        flush_bytes();
-        end_line();
-    } else if (word == "sect") {
+        return;
+    case Word::Sect:
         flush_bytes();
         out().end_nonempty_line();
+        return;
+    default:
+        return;
     }
 }
 
@@ -602,10 +645,14 @@ DocumentInfo RtfParser::run()
     const qsizetype n = m_in.size();
     while (m_pos < n && !m_out.full()) {
         if (m_skip == 0) {
-            if (body() || instruction())
-                text_run();
-            else
+            if (body() || instruction()) {
+                // Not at a brace or a control word, where a run of text has nothing to take.
+                const char c = d[m_pos];
+                if (byte_classes[uchar(c)] != EndOfRun && !(c == '\\' && m_pos + 1 < n && is_letter(d[m_pos + 1])))
+                    text_run();
+            } else {
                 pass_unread();
+            }
             if (m_pos >= n)
                 break;
         }
