@@ -78,6 +78,7 @@ void LineWriter::append(QStringView text)
         if (end > start) {
             put_pending();
             const QByteArray utf8 = m_encoder.encode(text.sliced(start, end - start));
+            m_encoder_holds = text[end - 1].isSurrogate();
             put(utf8);
             m_line_empty = false;
         }

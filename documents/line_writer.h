@@ -48,6 +48,9 @@ public:
     void soft_space();
     // Whether the current line has text written to it.
     bool line_empty() const { return m_line_empty; }
+    // Whether the encoder may hold a surrogate for the next character to meet: text
+    // appended as UTF-8 would pass it by.
+    bool holds_surrogate() const { return m_encoder_holds; }
 
     // True once the limit was reached or `write` refused: the reader should stop; what
     // was written stays.
@@ -76,6 +79,7 @@ private:
     bool m_line_empty = true;
     bool m_after_cr = false;     // the last appended character was a CR (CR LF is one break)
     bool m_high_pending = false; // the last appended character was a high surrogate, held by the encoder
+    bool m_encoder_holds = false; // the last character the encoder took was a surrogate
     bool m_full = false;
     bool m_truncated = false;
     bool m_finished = false;

@@ -497,8 +497,10 @@ void RtfParser::control_symbol(char c)
 void RtfParser::control_word(QByteArrayView name, bool has_parameter, qint64 parameter)
 {
     GroupState &s = state();
-    // \par, the most common word of all, without the lookup.
-    const Word word = name.size() == 3 && name[0] == 'p' && name[1] == 'a' && name[2] == 'r' ? Word::Par : word_of(name);
+    // \par and \u, the most common words of all, without the lookup.
+    const Word word = name.size() == 3 && name[0] == 'p' && name[1] == 'a' && name[2] == 'r' ? Word::Par
+                      : name.size() == 1 && name[0] == 'u'                                   ? Word::U
+                                                                                             : word_of(name);
     if (word == Word::Par) {
         if (s.destination == Destination::FontTable || take_fallback() || !body())
             return;
@@ -537,7 +539,28 @@ void RtfParser::control_word(QByteArrayView name, bool has_parameter, qint64 par
             return;
         if (body() || instruction()) {
             const char16_t unit = char16_t(value < 0 ? value + 65536 : value);
-            text(QStringView(&unit, 1));
+            if (body())
+                flush_bytes();
+            // A character of the body that breaks no line goes with the decoded text, as
+            // UTF-8, unless the writer holds a surrogate for it to meet.
+            if (body() && !QChar::isSurrogate(unit) && unit != u'\r' && unit != u'\n' && unit != 0 && unit != u'\u2028'
+                && unit != u'\u2029' && !m_out.holds_surrogate()) {
+                char *w = m_text.get() + m_text_size;
+                if (unit < 0x80) {
+                    *w++ = char(unit);
+                } else if (unit < 0x800) {
+                    *w++ = char(0xC0 | unit >> 6);
+                    *w++ = char(0x80 | (unit & 0x3F));
+                } else {
+                    *w++ = char(0xE0 | unit >> 12);
+                    *w++ = char(0x80 | ((unit >> 6) & 0x3F));
+                    *w++ = char(0x80 | (unit & 0x3F));
+                }
+                m_text_size = w - m_text.get();
+                hand_over();
+            } else {
+                text(QStringView(&unit, 1));
+            }
         }
         m_skip = s.fallback;
         return;

@@ -227,6 +227,9 @@ void TstDocumentReaders::rtf_data()
     }
     QTest::newRow("long text to the end of the input")
         << "{\\rtf1\\ansicpg932 " + a.repeated(40) + "\\'8" << QStringList{u"あ"_s.repeated(40) + u"8"_s};
+    // \uN goes with the decoded text unless a surrogate waits for the next character.
+    QTest::newRow("\\u surrogate pair") << "{\\rtf1\\uc0\\u-10179\\u-8704 x\\u12354}"_ba << QStringList{u"\U0001F600xあ"_s};
+    QTest::newRow("\\u lone high surrogate") << "{\\rtf1\\uc0\\u55357\\u12354 x}"_ba << QStringList{u"\uFFFDあx"_s};
     // Skipped groups passed by quickly: only a brace or a backslash counts there.
     QTest::newRow("braces in \\bin data of a skipped group")
         << "{\\rtf1 a{\\pict\\bin3 }{\\ 0123456789abcdef0123456789abcdef}b}"_ba << QStringList{u"ab"_s};
