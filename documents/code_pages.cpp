@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -179,7 +180,7 @@ CodePageDecoder::Tables &tables_of(int code_page, const char *name)
 
 }  // namespace code_page_detail
 
-bool CodePageDecoder::decode_utf8(QByteArrayView bytes, QByteArray &out)
+qsizetype CodePageDecoder::decode_utf8_by_table(QByteArrayView bytes, char *&out)
 {
     if (!m_tables) {
         // The decoder this one uses, by the same choice as the constructor's.
@@ -190,32 +191,60 @@ bool CodePageDecoder::decode_utf8(QByteArrayView bytes, QByteArray &out)
             name = "ISO-8859-1";
         m_tables = &code_page_detail::tables_of(m_code_page, name);
     }
-    Tables &tables = *m_tables;
-    const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
+    const code_page_detail::Utf8 *const single = m_tables->single.data();
+    const uchar *const p = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype n = bytes.size();
-    const qsizetype old = out.size();
-    out.resize(old + 3 * n);   // no character takes more than three bytes per byte
-    char *w = out.data() + old;
+    char *w = out;
     qsizetype i = 0;
+    // Each entry is four bytes, its character's UTF-8 first: copied whole, then the
+    // output moves on by the character's size.
+    static_assert(sizeof(code_page_detail::Utf8) == 4);
     while (i < n) {
-        const code_page_detail::Utf8 &single = tables.single[p[i]];
-        if (single.size != 0) {
-            for (unsigned k = 0; k < single.size; ++k)
-                *w++ = single.bytes[k];
+        const code_page_detail::Utf8 *u = &single[p[i]];
+        if (u->size != 0) {
+            std::memcpy(w, u, 4);
+            w += u->size;
             ++i;
             continue;
         }
         if (i + 1 == n)
             break;
-        const code_page_detail::Utf8 &pair = tables.row_of(p[i])[p[i + 1]];
-        if (pair.size == 0)
+        const code_page_detail::Utf8 *row = m_rows[p[i]];
+        if (!row)
+            row = m_rows[p[i]] = m_tables->row_of(p[i]).data();
+        u = &row[p[i + 1]];
+        if (u->size == 0)
             break;
-        for (unsigned k = 0; k < pair.size; ++k)
-            *w++ = pair.bytes[k];
+        std::memcpy(w, u, 4);
+        w += u->size;
         i += 2;
+        // Double-byte text comes in runs: while the next byte leads a row already taken
+        // and its pair is a character of three UTF-8 bytes (kana and kanji), nothing else
+        // need be looked at.
+        while (n - i >= 2) {
+            row = m_rows[p[i]];
+            if (!row)
+                break;
+            u = &row[p[i + 1]];
+            if (u->size != 3)
+                break;
+            std::memcpy(w, u, 4);
+            w += 3;
+            i += 2;
+        }
     }
+    out = w;
+    return i;
+}
+
+bool CodePageDecoder::decode_utf8(QByteArrayView bytes, QByteArray &out)
+{
+    const qsizetype old = out.size();
+    out.resize(old + 3 * bytes.size() + 1);   // no character takes more than three bytes per byte
+    char *w = out.data() + old;
+    const qsizetype i = decode_utf8_by_table(bytes, w);
     out.resize(w - out.constData());
-    if (i < n) {
+    if (i < bytes.size()) {
         // A byte that is no character, or one the table does not know: the decoder takes
         // the rest, from this character's start, as it would have taken the whole.
         out.append(QString(m_decoder->decode(bytes.sliced(i))).toUtf8());

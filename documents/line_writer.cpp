@@ -6,6 +6,7 @@ namespace documents {
 
 namespace {
 constexpr qsizetype flush_size = 1 << 20;
+constexpr qsizetype direct_size = 1 << 15;   // a piece this large is written without the buffer
 }
 
 LineWriter::LineWriter(std::function<bool(QByteArrayView)> write, qint64 limit)
@@ -43,8 +44,15 @@ void LineWriter::put(QByteArrayView utf8)
         m_written += utf8.size();
         return;
     }
-    m_buffer.append(utf8.data(), size_t(utf8.size()));
     m_written += utf8.size();
+    if (utf8.size() >= direct_size) {
+        // A large piece goes out as it is, after what is buffered, with no copy.
+        flush();
+        if (!m_full && m_write && !m_write(utf8))
+            m_full = true;
+        return;
+    }
+    m_buffer.append(utf8.data(), size_t(utf8.size()));
     if (qsizetype(m_buffer.size()) >= flush_size)
         flush();
 }
@@ -118,6 +126,7 @@ void LineWriter::append(QStringView text)
         if (end > start) {
             put_pending();
             const QByteArray utf8 = m_encoder.encode(text.sliced(start, end - start));
+            m_encoder_holds = text[end - 1].isSurrogate();
             put(utf8);
             m_line_empty = false;
         }
@@ -189,6 +198,30 @@ void LineWriter::append_utf8(QByteArrayView utf8, bool plain)
             i += length;
         }
     }
+}
+
+void LineWriter::append_lines_utf8(QByteArrayView utf8)
+{
+    // A surrogate the encoder holds meets the next character the long way.
+    while (m_high_pending && !utf8.isEmpty()) {
+        const qsizetype lf = utf8.indexOf('\n');
+        append_utf8(lf < 0 ? utf8 : utf8.first(lf), true);
+        if (lf < 0)
+            return;
+        end_line();
+        utf8 = utf8.sliced(lf + 1);
+    }
+    if (utf8.isEmpty())
+        return;
+    // Held cells and blanks go before the first piece's text, or are dropped by its LF;
+    // none is held after either.
+    if (utf8.front() != '\n')
+        put_pending();
+    m_pending_tabs = 0;
+    m_pending_space = false;
+    put(utf8);
+    m_after_cr = false;
+    m_line_empty = utf8.back() == '\n';
 }
 
 void LineWriter::end_line()

@@ -34,6 +34,10 @@ public:
     // runs free of line breaks and U+0000 go out as they are. `utf8` must be valid;
     // `plain` says it is known to hold no line break and no U+0000.
     void append_utf8(QByteArrayView utf8, bool plain = false);
+    // Lines and the start of the next: the same as append_utf8(piece, true) for each piece
+    // between LFs and end_line() for each LF, in one step. `utf8` must be valid and hold no
+    // line break but LF, and no U+0000.
+    void append_lines_utf8(QByteArrayView utf8);
     // Ends the current line (an empty line too).
     void end_line();
     // Ends the current line unless it is empty.
@@ -45,6 +49,9 @@ public:
     void soft_space();
     // Whether the current line has text written to it.
     bool line_empty() const { return m_line_empty; }
+    // Whether the encoder may hold a surrogate for the next character to meet: text
+    // appended as UTF-8 would pass it by.
+    bool holds_surrogate() const { return m_encoder_holds; }
 
     // True once the limit was reached or `write` refused: the reader should stop; what
     // was written stays.
@@ -91,6 +98,7 @@ private:
     bool m_line_empty = true;
     bool m_after_cr = false;     // the last appended character was a CR (CR LF is one break)
     bool m_high_pending = false; // the last appended character was a high surrogate, held by the encoder
+    bool m_encoder_holds = false; // the last character the encoder took was a surrogate
     bool m_full = false;
     bool m_truncated = false;
     bool m_finished = false;

@@ -264,6 +264,33 @@ void TstDocumentReaders::rtf_data()
     QTest::newRow("unclosed groups keep their text") << "{\\rtf1{{{deep"_ba << QStringList{u"deep"_s};
     QTest::newRow("stray closing braces") << "{\\rtf1 a}}}} b"_ba << QStringList{u"a b"_s};
     QTest::newRow("cut inside \\'h") << "{\\rtf1 a\\'9"_ba << QStringList{u"a9"_s};
+
+    // Long text, read many bytes at a time: escapes and plain text alternating, the source's
+    // line ends and an escaped trail byte among them, a character whose two bytes fall on
+    // either side of the reader's buffer, and text that runs to the end of the input.
+    const QByteArray a = "\\'82\\'a0", so = "\\'83\\\\";
+    QTest::newRow("escapes and text alternating")
+        << "{\\rtf1\\ansicpg932 " + a.repeated(9) + "xyz" + a.repeated(5) + "\r\n" + a + "\r" + so.repeated(6) + "0123456789"
+               + a.repeated(3) + "\\\n\\'94\\'4c}"
+        << QStringList{u"あ"_s.repeated(9) + u"xyz"_s + u"あ"_s.repeated(6) + u"ソ"_s.repeated(6) + u"0123456789あああ"_s, u"猫"_s};
+    for (const int offset : {0, 1, 2, 3}) {
+        QTest::newRow(qPrintable(u"a character across the buffer's end, %1 bytes in"_s.arg(offset)))
+            << "{\\rtf1\\ansicpg932 " + QByteArray(offset, 'x') + a.repeated(20000) + "}"
+            << QStringList{QString(offset, u'x') + u"あ"_s.repeated(20000)};
+        QTest::newRow(qPrintable(u"unescaped double-byte text across the buffer's end, %1 bytes in"_s.arg(offset)))
+            << "{\\rtf1\\ansicpg932 " + QByteArray(offset, 'x') + QByteArray("\x82\xa0").repeated(20000) + "}"
+            << QStringList{QString(offset, u'x') + u"あ"_s.repeated(20000)};
+    }
+    QTest::newRow("long text to the end of the input")
+        << "{\\rtf1\\ansicpg932 " + a.repeated(40) + "\\'8" << QStringList{u"あ"_s.repeated(40) + u"8"_s};
+    // \uN goes with the decoded text unless a surrogate waits for the next character.
+    QTest::newRow("\\u surrogate pair") << "{\\rtf1\\uc0\\u-10179\\u-8704 x\\u12354}"_ba << QStringList{u"\U0001F600xあ"_s};
+    QTest::newRow("\\u lone high surrogate") << "{\\rtf1\\uc0\\u55357\\u12354 x}"_ba << QStringList{u"\uFFFDあx"_s};
+    // Skipped groups passed by quickly: only a brace or a backslash counts there.
+    QTest::newRow("braces in \\bin data of a skipped group")
+        << "{\\rtf1 a{\\pict\\bin3 }{\\ 0123456789abcdef0123456789abcdef}b}"_ba << QStringList{u"ab"_s};
+    QTest::newRow("escaped braces in a skipped group")
+        << "{\\rtf1 a{\\*\\x \\}\\{\\\\ 0123456789abcdef\r\n0123456789abcdef\\'7b\\'7d{\\par}}b}"_ba << QStringList{u"ab"_s};
 }
 
 void TstDocumentReaders::rtf()
