@@ -507,10 +507,17 @@ DocumentInfo read_zip(QByteArrayView bytes, LineWriter &out)
 {
     using namespace office_detail;
     DocumentInfo info;
-    const std::optional<ZipArchive> zip = ZipArchive::open(bytes);
+    std::optional<ZipArchive> zip = ZipArchive::open(bytes);
     if (!zip) {
         info.status = ReadStatus::Damaged;
         return info;
+    }
+    // A book zipped together with its folder has all of itself below that folder, the
+    // "mimetype" too: it reads from there.
+    if (!zip->has(QStringLiteral("mimetype")) && !zip->has(QStringLiteral("[Content_Types].xml"))) {
+        const QString folder = zip->wrapping_folder();
+        if (!folder.isEmpty() && zip->has(folder + QStringLiteral("mimetype")))
+            zip->set_root(folder);
     }
     Reading r{*zip, out};
     // OpenDocument and EPUB name themselves in a first member "mimetype".

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace documents {
 
@@ -25,7 +26,10 @@ std::optional<ZipArchive> ZipArchive::open(QByteArrayView bytes)
     return ZipArchive(archive);
 }
 
-ZipArchive::ZipArchive(ZipArchive &&other) noexcept : m_zip(std::exchange(other.m_zip, nullptr)) {}
+ZipArchive::ZipArchive(ZipArchive &&other) noexcept
+    : m_zip(std::exchange(other.m_zip, nullptr)), m_root(std::move(other.m_root))
+{
+}
 
 ZipArchive::~ZipArchive()
 {
@@ -38,16 +42,45 @@ qint64 ZipArchive::member_count() const
     return zip_get_num_entries(m_zip, 0);
 }
 
+qint64 ZipArchive::locate(const QString &name) const
+{
+    return zip_name_locate(m_zip, (m_root + name.toUtf8()).constData(), 0);
+}
+
 bool ZipArchive::has(const QString &name) const
 {
-    return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
+    return locate(name) >= 0;
+}
+
+QString ZipArchive::wrapping_folder() const
+{
+    // The longest folder every member's name starts with; folders' own entries ("epub/")
+    // are passed by, as they may name any folder above.
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    std::optional<QByteArrayView> folder;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *name = zip_get_name(m_zip, zip_uint64_t(i), 0);
+        if (!name)
+            return QString();
+        const QByteArrayView member(name);
+        if (member.endsWith('/'))
+            continue;
+        if (!folder)
+            folder = member.first(member.lastIndexOf('/') + 1);
+        while (!folder->isEmpty() && !member.startsWith(*folder))
+            folder = folder->first(folder->chopped(1).lastIndexOf('/') + 1);
+        if (folder->isEmpty())
+            return QString();
+    }
+    return folder ? QString::fromUtf8(*folder) : QString();
 }
 
 qint64 ZipArchive::claimed_size(const QString &name) const
 {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(m_zip, name.toUtf8().constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
+    const zip_int64_t index = locate(name);
+    if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
         || st.size > zip_uint64_t(std::numeric_limits<qint64>::max()))
         return -1;
     return qint64(st.size);
@@ -56,7 +89,7 @@ qint64 ZipArchive::claimed_size(const QString &name) const
 ZipArchive::Read ZipArchive::read(const QString &name, const std::function<bool(QByteArrayView)> &chunk,
                                   qint64 &budget) const
 {
-    const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), 0);
+    const zip_int64_t index = locate(name);
     if (index < 0)
         return Read::Missing;
     zip_stat_t st;

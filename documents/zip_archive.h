@@ -30,6 +30,11 @@ public:
 
     qint64 member_count() const;
     bool has(const QString &name) const;
+    // The folder every member lies in ("book/" when all are "book/…"), or empty when the
+    // members share none. A book zipped together with its folder has one.
+    QString wrapping_folder() const;
+    // Reads every name from here on as below `folder` (as wrapping_folder gives it).
+    void set_root(const QString &folder) { m_root = folder.toUtf8(); }
     // The size member `name` claims to inflate to (a claim only), or -1.
     qint64 claimed_size(const QString &name) const;
 
@@ -45,7 +50,9 @@ public:
 
 private:
     ZipArchive(zip *archive) : m_zip(archive) {}
+    qint64 locate(const QString &name) const;
     zip *m_zip = nullptr;
+    QByteArray m_root;
 };
 
 }  // namespace documents

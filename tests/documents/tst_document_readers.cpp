@@ -1,6 +1,7 @@
 // The readers on documents an office suite wrote, on small RTF written here, and the kind
 // of a file told by its first bytes.
 #include "code_pages.h"
+#include "container_builder.h"
 #include "document_file.h"
 #include "document_lines.h"
 
@@ -24,6 +25,8 @@ class TstDocumentReaders : public QObject {
 private slots:
     void suite_documents_data();
     void suite_documents();
+    void zipped_with_its_folder_data();
+    void zipped_with_its_folder();
     void pdf_pages_in_reading_order();
     void pdf_pages_in_order_and_within_the_limit();
     void kind_by_first_bytes_data();
@@ -114,6 +117,63 @@ void TstDocumentReaders::suite_documents()
     QCOMPARE(read.info.format, format);
     QCOMPARE(read.info.status, ReadStatus::Complete);
     QCOMPARE(read.lines, lines);
+}
+
+// The members of zip archive `bytes`, each renamed below `folder`.
+static test::Members members_below(const QByteArray &bytes, const QByteArray &folder)
+{
+    test::Members members;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) {
+        zip_source_free(source);
+        return members;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+        QByteArray content(qsizetype(st.size), Qt::Uninitialized);
+        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_fread(file, content.data(), st.size);
+        zip_fclose(file);
+        members.append({folder + st.name, content});
+    }
+    zip_discard(archive);
+    return members;
+}
+
+void TstDocumentReaders::zipped_with_its_folder_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<Format>("format");
+    QTest::newRow("EPUB below epub/") << u"writer.epub"_s << "epub/"_ba << Format::Epub;
+    QTest::newRow("OpenDocument below two folders") << u"writer.odt"_s << "a/b/"_ba << Format::OdfText;
+    // Office Open XML names no "mimetype": below a folder it is no document it knows.
+    QTest::newRow("Word XML below a folder") << u"writer.docx"_s << "doc/"_ba << Format::Unknown;
+}
+
+// A book zipped together with its folder (every member below "epub/", its "mimetype"
+// too) reads as the book; the same lines as the archive read as it should be.
+void TstDocumentReaders::zipped_with_its_folder()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, folder);
+    QFETCH(Format, format);
+    const QByteArray original = test::fixture(file);
+    const test::Members members = members_below(original, folder);
+    QVERIFY(!members.isEmpty());
+    const test::Read read = test::read_lines(test::make_zip(members));
+    QCOMPARE(read.info.format, format);
+    if (format != Format::Unknown) {
+        QCOMPARE(read.info.status, ReadStatus::Complete);
+        QCOMPARE(read.lines, test::read_lines(original).lines);
+    } else {
+        QVERIFY(read.lines.isEmpty());
+    }
 }
 
 void TstDocumentReaders::pdf_pages_in_reading_order()
