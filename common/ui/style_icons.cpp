@@ -1,0 +1,106 @@
+#include "style_icons.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QImageReader>
+#include <QPointer>
+#include <QProxyStyle>
+
+namespace desktop_look {
+
+namespace {
+
+// An icon the style gives only once it is first used, asked with the same pixmap and widget.
+class AskedAtFirstUse : public QIconEngine {
+public:
+    AskedAtFirstUse(const QStyle *style, QStyle::StandardPixmap which, const QWidget *widget)
+        : m_style(style), m_which(which), m_widget(widget)
+    {
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QIconEngine *clone() const override { return new AskedAtFirstUse(*this); }
+    QString key() const override { return QStringLiteral("AskedAtFirstUse"); }
+
+private:
+    QIcon &icon()
+    {
+        if (!m_asked) {
+            m_asked = true;
+            if (m_style)
+                m_icon = m_style->standardIcon(m_which, nullptr, m_widget);
+        }
+        return m_icon;
+    }
+
+    QPointer<const QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    QPointer<const QWidget> m_widget;
+    QIcon m_icon;   // the style's, once m_asked
+    bool m_asked = false;
+};
+
+class QuickIconStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override
+    {
+        switch (which) {
+        case SP_ToolBarHorizontalExtensionButton:
+        case SP_ToolBarVerticalExtensionButton:
+            // Asked of the base style later with no option: only deferred when none is given.
+            if (!option)
+                return QIcon(new AskedAtFirstUse(baseStyle(), which, widget));
+            break;
+        case SP_DirOpenIcon:
+        case SP_DirClosedIcon:
+            if (QIcon::themeName().isEmpty()) {
+                const QIcon built_in = read_png(which == SP_DirOpenIcon ? u"diropen-16.png" : u"dirclosed-16.png");
+                if (!built_in.isNull())
+                    return built_in;
+            }
+            break;
+        default:
+            break;
+        }
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+private:
+    // The style's own image of a folder, the one it reads itself when no icon theme is
+    // set, read as a PNG alone.
+    static QIcon read_png(const char16_t *name)
+    {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + QString::fromUtf16(name), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    }
+};
+
+}  // namespace
+
+QStyle *make_style() { return new QuickIconStyle; }
+
+void install_style() { QApplication::setStyle(make_style()); }
+
+}  // namespace desktop_look
