@@ -64,6 +64,8 @@ private:
 
 class QuickIconStyle : public QProxyStyle {
 public:
+    using QProxyStyle::QProxyStyle;
+
     QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override
     {
         switch (which) {
@@ -100,11 +102,13 @@ private:
     // while the window's thread waits: a tall scroll bar takes three such waits (and, at
     // the first frame, making the threads). Drawn in bands of band_rows rows, each into a
     // small image of its own, every fill and line is short enough to be painted in place.
-    // A vertical bar's pixels are the same: the scroll bar's groove covers its whole rectangle with an
-    // opaque fill first, so every later stroke blends over the same colours, and a band
+    // In the style the toolkit chooses here (Fusion), a vertical bar's pixels are the
+    // same: its groove covers its whole rectangle with an opaque fill first, so every
+    // later stroke blends over the same colours, and a band
     // where any pixel is left translucent is not used (the scroll bar is then drawn
     // directly, as it always was). A horizontal bar is drawn directly: cut across its
-    // length, a few corner pixels of its pieces come out differently. So is any bar at
+    // length, a few corner pixels of its pieces come out differently. So is any bar of
+    // another style (a disabled bar of some is a pattern, aligned to the device), any at
     // other than one device pixel a logical one or under a transform other than a
     // whole-pixel shift, where the bands' edges could fall between device pixels.
     static constexpr int band_rows = 64;
@@ -114,7 +118,8 @@ private:
     {
         const QRect area = option->rect;
         const QTransform transform = painter->worldTransform();
-        if (area.height() <= band_rows || area.width() > area.height() || !painter->device()
+        if (baseStyle()->name() != QLatin1String("fusion") || area.height() <= band_rows
+            || area.width() > area.height() || !painter->device()
             || painter->device()->devicePixelRatio() != 1.0 || transform.type() > QTransform::TxTranslate
             || transform.dx() != qRound(transform.dx()) || transform.dy() != qRound(transform.dy()))
             return false;
@@ -164,7 +169,12 @@ private:
 
 }  // namespace
 
-QStyle *make_style() { return new QuickIconStyle; }
+QStyle *make_style()
+{
+    // Over the style the toolkit chose, so one asked for with -style or
+    // QT_STYLE_OVERRIDE is still the one drawn.
+    return new QuickIconStyle(QApplication::style()->name());
+}
 
 void install_style() { QApplication::setStyle(make_style()); }
 
