@@ -104,13 +104,13 @@ private:
     // small image of its own, every fill and line is short enough to be painted in place.
     // In the style the toolkit chooses here (Fusion), a vertical bar's pixels are the
     // same: its groove covers its whole rectangle with an opaque fill first, so every
-    // later stroke blends over the same colours, and a band
-    // where any pixel is left translucent is not used (the scroll bar is then drawn
-    // directly, as it always was). A horizontal bar is drawn directly: cut across its
-    // length, a few corner pixels of its pieces come out differently. So is any bar of
-    // another style (a disabled bar of some is a pattern, aligned to the device), any at
-    // other than one device pixel a logical one or under a transform other than a
-    // whole-pixel shift, where the bands' edges could fall between device pixels.
+    // later stroke blends over the same colours, and a band where any pixel is left
+    // translucent is not used (the bar is then drawn directly, as it always was). A
+    // horizontal bar is drawn directly: cut across its length, a few corner pixels of its
+    // pieces come out differently. So is any bar of another style (a disabled bar of some
+    // is a pattern, aligned to the device), and any drawn at other than one device pixel a
+    // logical one, under a transform other than a whole-pixel shift (the bands' edges
+    // could fall between device pixels), or with an opacity or a composition of its own.
     static constexpr int band_rows = 64;
 
     bool draw_in_bands(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
@@ -120,7 +120,9 @@ private:
         const QTransform transform = painter->worldTransform();
         if (baseStyle()->name() != QLatin1String("fusion") || area.height() <= band_rows
             || area.width() > area.height() || !painter->device()
-            || painter->device()->devicePixelRatio() != 1.0 || transform.type() > QTransform::TxTranslate
+            || painter->device()->devicePixelRatio() != 1.0 || painter->opacity() != 1.0
+            || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+            || transform.type() > QTransform::TxTranslate
             || transform.dx() != qRound(transform.dx()) || transform.dy() != qRound(transform.dy()))
             return false;
         QList<QImage> bands;
