@@ -1,5 +1,6 @@
 #include "program_start.h"
 #include "fonts.h"
+#include "style_icons.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,6 +13,7 @@ void prepare_application(QApplication &app)
     // locale of the session.
     desktop_look::load_japanese_translations(app);
     install_designed_fonts();
+    desktop_look::install_style();
     // Lets a desktop match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vornilex"));
 }
