@@ -165,8 +165,7 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
         if (m_entered && m_walking) {
             struct stat looked {};
             int error = 0;
-            file = TextFile::open_in(m_entered->fd(), name_to_host(name), plain, m_drives, join_path(folder, name),
-                                     looked, error);
+            file = TextFile::open_in(m_entered->fd(), name_to_host(name), plain, m_drives, folder, name, looked, error);
         } else {
             file = TextFile::open(m_drives, join_path(folder, name), plain);
         }

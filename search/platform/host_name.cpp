@@ -57,25 +57,6 @@ int utf8_sequence(const unsigned char *p, const unsigned char *end, char32_t &cp
     return n;
 }
 
-void append_utf8(QByteArray &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // Whether name[i] holds an escaped byte. The low half of a surrogate pair can be any of
 // U+DC00..U+DFFF (U+1F880 is D83E DC80): it is a half of its character, never an escape.
 bool escape_at(QStringView name, qsizetype i)
@@ -193,26 +174,44 @@ QString name_from_host(const QByteArray &raw)
 
 void append_name_to_host(QByteArray &out, QStringView name)
 {
+    // Written in place: every unit gives at most three bytes (a pair of them, four).
+    const qsizetype start = out.size();
     const qsizetype n = name.size();
+    out.resize(start + 3 * n);
+    char *w = out.data() + start;
+    const auto put_utf8 = [&w](char32_t cp) {
+        if (cp < 0x800) {
+            *w++ = char(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *w++ = char(0xE0 | (cp >> 12));
+            *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *w++ = char(0xF0 | (cp >> 18));
+            *w++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *w++ = char(0x80 | (cp & 0x3F));
+    };
+    const char16_t *units = name.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = name.at(i).unicode();
+        const char16_t c = units[i];
         if (c < 0x80) {
-            out += char(c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
-            append_utf8(out, QChar::surrogateToUcs4(c, name.at(i + 1).unicode()));
+            *w++ = char(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            put_utf8(QChar::surrogateToUcs4(c, units[i + 1]));
             ++i;
         } else if (is_escape(c)) {
-            out += char(c - escape_base);   // an escaped byte goes back as itself
+            *w++ = char(c - escape_base);   // an escaped byte goes back as itself
         } else {
-            append_utf8(out, c);
+            put_utf8(c);
         }
     }
+    out.truncate(w - out.constData());
 }
 
 QByteArray name_to_host(QStringView name)
 {
     QByteArray out;
-    out.reserve(name.size());
     append_name_to_host(out, name);
     return out;
 }
