@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -143,7 +144,7 @@ void FolderWalk::push_level(int fd, Identity id, QString relative)
             struct stat st;
             if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
                 continue;
-            level.children.push_back({listed_name(QByteArray(raw)), {st.st_dev, st.st_ino}});
+            level.children.push_back({listed_name(QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)))), {st.st_dev, st.st_ino}});
         }
     }
     std::sort(level.children.begin(), level.children.end(),

@@ -2,6 +2,7 @@
 
 #include "cp932.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 #include <vector>
@@ -270,9 +271,31 @@ ListedName listed_name(const QByteArray &raw)
     return {std::move(name), std::move(shown)};
 }
 
+namespace {
+
+// The sign of QString::compare(a, b, Qt::CaseInsensitive); while both hold only ASCII,
+// compared here, letters as their small forms.
+int compare_folded(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t *x = QStringView(a).utf16();
+    const char16_t *y = QStringView(b).utf16();
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((x[i] | y[i]) >= 0x80)
+            return QString::compare(a, b, Qt::CaseInsensitive);
+        const char16_t p = lower(x[i]), q = lower(y[i]);
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
 bool listed_before(const ListedName &a, const ListedName &b)
 {
-    if (const int c = QString::compare(a.shown, b.shown, Qt::CaseInsensitive))
+    if (const int c = compare_folded(a.shown, b.shown))
         return c < 0;
     if (a.shown != b.shown)
         return a.shown < b.shown;
