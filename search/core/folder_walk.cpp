@@ -1,6 +1,7 @@
 #include "folder_walk.h"
 
 #include "folder_listing.h"
+#include "host_name.h"
 
 #include <algorithm>
 #include <atomic>
@@ -156,8 +157,10 @@ void FolderWalk::push_level(int fd, Identity id, QString relative)
     }
     std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return listed_before(a.first, b.first); });
     m_files.reserve(files.size());
-    for (auto &[name, plain] : files)
-        m_files.push_back({std::move(name.name), plain});
+    for (auto &[name, plain] : files) {
+        QByteArray host = name_to_host(name.name);
+        m_files.push_back({std::move(name.name), plain, std::move(host)});
+    }
     m_folder = OpenFolder::hold(fd, id.first, id.second);
 }
 

@@ -42,7 +42,7 @@ public:
     {
         if (m_listed < m_names.size()) {
             const QString &name = m_names.at(m_listed++);
-            return RunItem{false, {}, m_folder, name, name, m_folder, {}, false};
+            return RunItem{false, {}, m_folder, name, name, m_folder, {}, false, {}};
         }
         if (!m_walk_key)
             return std::nullopt;
@@ -51,7 +51,7 @@ public:
         if (m_file < m_files.size()) {
             const WalkFile &file = m_files[m_file++];
             return RunItem{false, {}, m_below, file.name, m_relative + u'\\' + file.name, m_walk_key->first,
-                           m_open, file.plain};
+                           m_open, file.plain, file.host_name};
         }
         const std::optional<QString> relative = m_walk->next();
         if (!relative)
@@ -62,7 +62,7 @@ public:
         m_files = m_walk->files();
         m_open = m_walk->folder();
         m_file = 0;
-        return RunItem{true, m_relative, m_below, {}, {}, {}, {}, false};
+        return RunItem{true, m_relative, m_below, {}, {}, {}, {}, false, {}};
     }
 
 private:
@@ -535,7 +535,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         int look_error = 0;
         // A file of the walk is opened by its name in the folder the walk holds open.
         if (job->item.open_folder)
-            file = TextFile::open_in(job->item.open_folder->fd(), name_to_host(job->item.name), job->item.plain,
+            file = TextFile::open_in(job->item.open_folder->fd(), job->item.host_name, job->item.plain,
                                      m_drives, job->item.folder, job->item.name, looked, look_error);
         else
             file = TextFile::open(m_drives, path(), looked, look_error);
