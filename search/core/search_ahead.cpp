@@ -50,8 +50,12 @@ public:
             m_walk.emplace(m_drives, m_walk_key->first, m_walk_key->second);
         if (m_file < m_files.size()) {
             const WalkFile &file = m_files[m_file++];
-            return RunItem{false, {}, m_below, file.name, m_relative + u'\\' + file.name, m_walk_key->first,
-                           m_open, file.plain, file.host_name};
+            // Its shown path below the root, made in one piece.
+            QString shown;
+            shown.reserve(m_relative.size() + 1 + file.name.size());
+            shown.append(m_relative).append(u'\\').append(file.name);
+            return RunItem{false, {}, m_below, file.name, std::move(shown), m_walk_key->first, m_open, file.plain,
+                           file.host_name};
         }
         const std::optional<QString> relative = m_walk->next();
         if (!relative)
