@@ -5,42 +5,49 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <tmmintrin.h>
+#include <immintrin.h>
 
 namespace documents {
 
 namespace {
 
+// The kinds of fault a pair of bytes can make, for judging UTF-8 many bytes at a time:
+// each byte is judged with the three before it by three table lookups, indexed by the
+// high and low half of the byte before it and the high half of the byte itself.
+constexpr uint8_t too_short = 1 << 0, too_long = 1 << 1, overlong_3 = 1 << 2, too_large = 1 << 3,
+                  surrogate = 1 << 4, overlong_2 = 1 << 5, too_large_1000 = 1 << 6, overlong_4 = 1 << 6,
+                  two_conts = 1 << 7;
+constexpr uint8_t carry = too_short | too_long | two_conts;
+alignas(16) constexpr uint8_t first_high_table[16] = {
+    too_long, too_long, too_long, too_long, too_long, too_long, too_long, too_long,   // ASCII
+    two_conts, two_conts, two_conts, two_conts,                                       // continuation
+    too_short | overlong_2, too_short, too_short | overlong_3 | surrogate,
+    too_short | too_large | too_large_1000 | overlong_4};
+alignas(16) constexpr uint8_t first_low_table[16] = {
+    carry | overlong_3 | overlong_2 | overlong_4, carry | overlong_2, carry, carry,
+    carry | too_large, carry | too_large | too_large_1000, carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000, carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000, carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000, carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000 | surrogate, carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000};
+alignas(16) constexpr uint8_t second_high_table[16] = {
+    too_short, too_short, too_short, too_short, too_short, too_short, too_short, too_short,   // ASCII
+    too_long | overlong_2 | two_conts | overlong_3 | too_large_1000 | overlong_4,            // 1000____
+    too_long | overlong_2 | two_conts | overlong_3 | too_large,                              // 1001____
+    too_long | overlong_2 | two_conts | surrogate | too_large,                               // 101_____
+    too_long | overlong_2 | two_conts | surrogate | too_large,
+    too_short, too_short, too_short, too_short};                                             // a lead
+
 // Whether the whole sequences of [p, p + 16 * blocks) are valid UTF-8, sixteen bytes at a
-// time: each byte is judged with the three before it by three table lookups (the kinds of
-// fault a pair of bytes can make), and a lead of three or four bytes must be followed by
-// continuation bytes. A sequence that the range's end cuts is not judged here.
+// time: each byte is judged with the three before it (the tables above), and a lead of
+// three or four bytes must be followed by continuation bytes. A sequence that the range's
+// end cuts is not judged here.
 __attribute__((target("ssse3"))) bool whole_blocks_read_as_utf8(const unsigned char *p, qsizetype blocks)
 {
-    constexpr uint8_t too_short = 1 << 0, too_long = 1 << 1, overlong_3 = 1 << 2, too_large = 1 << 3,
-                      surrogate = 1 << 4, overlong_2 = 1 << 5, too_large_1000 = 1 << 6, overlong_4 = 1 << 6,
-                      two_conts = 1 << 7;
-    constexpr uint8_t carry = too_short | too_long | two_conts;
-    const __m128i first_high = _mm_setr_epi8(
-        too_long, too_long, too_long, too_long, too_long, too_long, too_long, too_long,   // ASCII
-        char(two_conts), char(two_conts), char(two_conts), char(two_conts),               // continuation
-        too_short | overlong_2, too_short, too_short | overlong_3 | surrogate,
-        too_short | too_large | too_large_1000 | overlong_4);
-    const __m128i first_low = _mm_setr_epi8(
-        char(carry | overlong_3 | overlong_2 | overlong_4), char(carry | overlong_2), char(carry), char(carry),
-        char(carry | too_large), char(carry | too_large | too_large_1000), char(carry | too_large | too_large_1000),
-        char(carry | too_large | too_large_1000), char(carry | too_large | too_large_1000),
-        char(carry | too_large | too_large_1000), char(carry | too_large | too_large_1000),
-        char(carry | too_large | too_large_1000), char(carry | too_large | too_large_1000),
-        char(carry | too_large | too_large_1000 | surrogate), char(carry | too_large | too_large_1000),
-        char(carry | too_large | too_large_1000));
-    const __m128i second_high = _mm_setr_epi8(
-        too_short, too_short, too_short, too_short, too_short, too_short, too_short, too_short,   // ASCII
-        char(too_long | overlong_2 | two_conts | overlong_3 | too_large_1000 | overlong_4),       // 1000____
-        char(too_long | overlong_2 | two_conts | overlong_3 | too_large),                         // 1001____
-        char(too_long | overlong_2 | two_conts | surrogate | too_large),                          // 101_____
-        char(too_long | overlong_2 | two_conts | surrogate | too_large),
-        too_short, too_short, too_short, too_short);                                              // a lead
+    const __m128i first_high = _mm_load_si128(reinterpret_cast<const __m128i *>(first_high_table));
+    const __m128i first_low = _mm_load_si128(reinterpret_cast<const __m128i *>(first_low_table));
+    const __m128i second_high = _mm_load_si128(reinterpret_cast<const __m128i *>(second_high_table));
     const __m128i low_nibble = _mm_set1_epi8(0x0F);
     __m128i previous = _mm_setzero_si128();
     __m128i error = _mm_setzero_si128();
@@ -64,6 +71,48 @@ __attribute__((target("ssse3"))) bool whole_blocks_read_as_utf8(const unsigned c
     return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// Judges the thirty-two bytes at `p` as whole_blocks_read_as_utf8 does, `before` the
+// sixteen bytes before them (zeros at the start), adding their faults to `error`.
+__attribute__((target("avx2"))) inline void judge_two_blocks(const unsigned char *p, __m128i before, __m256i &error)
+{
+    const __m256i first_high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(first_high_table)));
+    const __m256i first_low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(first_low_table)));
+    const __m256i second_high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(second_high_table)));
+    const __m256i low_nibble = _mm256_set1_epi8(0x0F);
+    const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    // Each half with the sixteen bytes before it: `before`, then the first half.
+    const __m256i earlier = _mm256_inserti128_si256(_mm256_castsi128_si256(before), _mm256_castsi256_si128(input), 1);
+    const __m256i prev1 = _mm256_alignr_epi8(input, earlier, 15);
+    const __m256i prev2 = _mm256_alignr_epi8(input, earlier, 14);
+    const __m256i prev3 = _mm256_alignr_epi8(input, earlier, 13);
+    const __m256i faults = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(first_high, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), low_nibble)),
+                         _mm256_shuffle_epi8(first_low, _mm256_and_si256(prev1, low_nibble))),
+        _mm256_shuffle_epi8(second_high, _mm256_and_si256(_mm256_srli_epi16(input, 4), low_nibble)));
+    const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)));
+    const __m256i must_continue = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
+    error = _mm256_or_si256(error, _mm256_xor_si256(must_continue, faults));
+}
+
+// whole_blocks_read_as_utf8 thirty-two bytes at a time, for two blocks or more. An odd
+// last block is judged as the second half of the last two: a block judged twice with the
+// same bytes before it tells alike.
+__attribute__((target("avx2"))) bool whole_blocks_read_as_utf8_wide(const unsigned char *p, qsizetype blocks)
+{
+    __m256i error = _mm256_setzero_si256();
+    __m128i before = _mm_setzero_si128();
+    qsizetype b = 0;
+    for (; b + 2 <= blocks; b += 2) {
+        judge_two_blocks(p + 16 * b, before, error);
+        before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * b + 16));
+    }
+    if (b < blocks)
+        judge_two_blocks(p + 16 * (blocks - 2), _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * (blocks - 3))),
+                         error);
+    return _mm256_testz_si256(error, error) != 0;
+}
+
 // Valid UTF-8 from the first non-ASCII byte on; a sequence cut by the end of `head` counts
 // as valid when more of the file follows.
 bool reads_as_utf8(const unsigned char *p, const unsigned char *end, bool whole)
@@ -72,9 +121,10 @@ bool reads_as_utf8(const unsigned char *p, const unsigned char *end, bool whole)
     // the last sequence they hold on, one byte at a time, so that a sequence they cut is
     // judged whole.
     static const bool lookups = __builtin_cpu_supports("ssse3");
+    static const bool wide = __builtin_cpu_supports("avx2");
     if (lookups && end - p >= 16) {
         const qsizetype blocks = (end - p) / 16;
-        if (!whole_blocks_read_as_utf8(p, blocks))
+        if (!(wide && blocks >= 2 ? whole_blocks_read_as_utf8_wide(p, blocks) : whole_blocks_read_as_utf8(p, blocks)))
             return false;
         const unsigned char *judged = p + 16 * blocks;
         // The last lead in the last three bytes, when its sequence runs past them.

@@ -123,7 +123,7 @@ void FolderRun::restart_ahead(const QString &folder, const QString &name)
 }
 
 FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &name, const QString &shown,
-                                          const QString &entry_folder, qsizetype position, bool plain)
+                                          const QString &entry_folder, qsizetype position, const RunItem *walked)
 {
     Searched searched;
     // A stop that came in the pause before this file: the file is not begun.
@@ -165,10 +165,10 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
         if (m_entered && m_walking) {
             struct stat looked {};
             int error = 0;
-            file = TextFile::open_in(m_entered->fd(), name_to_host(name), plain, m_drives, join_path(folder, name),
-                                     looked, error);
+            file = TextFile::open_in(m_entered->fd(), walked ? walked->host_name : name_to_host(name),
+                                     walked && walked->plain, m_drives, folder, name, looked, error);
         } else {
-            file = TextFile::open(m_drives, join_path(folder, name), plain);
+            file = TextFile::open(m_drives, join_path(folder, name), walked && walked->plain);
         }
         PacedFoldedResult here = search_file_paced(
             std::move(file), m_matcher,
@@ -185,7 +185,7 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
         result.too_long_line = here.too_long_line;
         stopped = here.stopped;
     } else {
-        replay(folder, name, shown, entry_folder, position, keep_going, result, stopped, paused);
+        replay(folder, name, shown, entry_folder, position, walked, keep_going, result, stopped, paused);
     }
     m_begun = false;
     m_ahead->pop();
@@ -224,8 +224,9 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
 }
 
 void FolderRun::replay(const QString &folder, const QString &name, const QString &shown,
-                       const QString &entry_folder, qsizetype position, const std::function<bool()> &keep_going,
-                       FoldedFileResult &result, bool &stopped, bool &paused)
+                       const QString &entry_folder, qsizetype position, const RunItem *walked,
+                       const std::function<bool()> &keep_going, FoldedFileResult &result, bool &stopped,
+                       bool &paused)
 {
     // The file's pauses and hits, in the order its search gave them.
     FileEvents taken;
@@ -254,7 +255,7 @@ void FolderRun::replay(const QString &folder, const QString &name, const QString
         // The file searched ahead is the file as it is now, read in the encoding chosen now.
         if (!checked) {
             checked = true;
-            const FileStamp now = m_entered && m_walking ? stamp_in(m_entered->fd(), name_to_host(name))
+            const FileStamp now = m_entered && m_walking ? stamp_in(m_entered->fd(), walked ? walked->host_name : name_to_host(name))
                                             : stamp_of(m_drives, join_path(folder, name));
             if (taken.stale || taken.stamp != now) {
                 m_ahead->redo_front();
@@ -351,7 +352,7 @@ RunOutcome FolderRun::run_walk()
                 return RunOutcome::Gone;
             if (m_state.stopped())
                 break;
-            if (search_one(file->folder, file->name, file->shown, file->entry_folder, -1, file->plain).gone)
+            if (search_one(file->folder, file->name, file->shown, file->entry_folder, -1, file.get()).gone)
                 return RunOutcome::Gone;
         }
     }

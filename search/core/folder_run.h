@@ -137,13 +137,13 @@ private:
         bool stopped = false;   // the search was stopped inside the file
     };
     // Reads the phrase and options, then searches `name` of `folder`, its entries named
-    // `shown` and joined to `entry_folder`. `plain`: the walk listed it as a regular file.
+    // `shown` and joined to `entry_folder`. `walked`: the file's item, for a file of the walk.
     Searched search_one(const QString &folder, const QString &name, const QString &shown,
-                        const QString &entry_folder, qsizetype position, bool plain = false);
+                        const QString &entry_folder, qsizetype position, const RunItem *walked = nullptr);
     // Replays what a worker's search of the front file gave.
     void replay(const QString &folder, const QString &name, const QString &shown, const QString &entry_folder,
-                qsizetype position, const std::function<bool()> &keep_going, FoldedFileResult &result,
-                bool &stopped, bool &paused);
+                qsizetype position, const RunItem *walked, const std::function<bool()> &keep_going,
+                FoldedFileResult &result, bool &stopped, bool &paused);
     [[nodiscard]] bool read_phrase();
     SearchKey key() const;
     // Starts the work ahead again from the file the run reaches now, in `folder`.

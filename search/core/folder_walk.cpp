@@ -1,9 +1,11 @@
 #include "folder_walk.h"
 
 #include "folder_listing.h"
+#include "host_name.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -143,7 +145,7 @@ void FolderWalk::push_level(int fd, Identity id, QString relative)
             struct stat st;
             if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
                 continue;
-            level.children.push_back({listed_name(QByteArray(raw)), {st.st_dev, st.st_ino}});
+            level.children.push_back({listed_name(QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)))), {st.st_dev, st.st_ino}});
         }
     }
     std::sort(level.children.begin(), level.children.end(),
@@ -155,8 +157,10 @@ void FolderWalk::push_level(int fd, Identity id, QString relative)
     }
     std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return listed_before(a.first, b.first); });
     m_files.reserve(files.size());
-    for (auto &[name, plain] : files)
-        m_files.push_back({std::move(name.name), plain});
+    for (auto &[name, plain] : files) {
+        QByteArray host = name_to_host(name.name);
+        m_files.push_back({std::move(name.name), plain, std::move(host)});
+    }
     m_folder = OpenFolder::hold(fd, id.first, id.second);
 }
 

@@ -9,6 +9,7 @@
 // time, when it enters it: the first folder is given before the rest of the tree is read.
 #include "drive_map.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@ private:
 struct WalkFile {
     QString name;        // its held name
     bool plain = false;  // listed as a regular file itself, no link to one
+    QByteArray host_name;   // the held name's host bytes
 };
 
 class FolderWalk {

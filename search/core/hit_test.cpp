@@ -38,12 +38,15 @@ bool in_wave_dash_family(char16_t c)
                        [c](const auto &pair) { return c == pair.first || c == pair.second; });
 }
 
-PhraseTest::PhraseTest(QStringView phrase) : m_folded(phrase.toString())
+PhraseTest::PhraseTest(QStringView phrase) : PhraseTest(phrase.toString()) {}
+
+PhraseTest::PhraseTest(const QString &phrase) : m_folded(phrase)
 {
-    for (QChar &c : m_folded) {
-        if (in_wave_dash_family(c.unicode())) {
+    for (qsizetype i = 0; i < m_folded.size(); ++i) {
+        const char16_t c = m_folded.at(i).unicode();
+        if (in_wave_dash_family(c)) {
             m_folds = true;
-            c = QChar(fold_wave_dash(c.unicode()));
+            m_folded[i] = QChar(fold_wave_dash(c));
         }
     }
 }

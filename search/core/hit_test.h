@@ -23,6 +23,8 @@ bool in_wave_dash_family(char16_t c);
 class PhraseTest {
 public:
     explicit PhraseTest(QStringView phrase);
+    // The same, sharing `phrase`'s characters while it holds no member to fold.
+    explicit PhraseTest(const QString &phrase);
 
     // The phrase with each pair member folded.
     QStringView phrase() const { return m_folded; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <immintrin.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ public:
     {
         if (m_listed < m_names.size()) {
             const QString &name = m_names.at(m_listed++);
-            return RunItem{false, {}, m_folder, name, name, m_folder, {}, false};
+            return RunItem{false, {}, m_folder, name, name, m_folder, {}, false, {}};
         }
         if (!m_walk_key)
             return std::nullopt;
@@ -49,8 +50,12 @@ public:
             m_walk.emplace(m_drives, m_walk_key->first, m_walk_key->second);
         if (m_file < m_files.size()) {
             const WalkFile &file = m_files[m_file++];
-            return RunItem{false, {}, m_below, file.name, m_relative + u'\\' + file.name, m_walk_key->first,
-                           m_open, file.plain};
+            // Its shown path below the root, made in one piece.
+            QString shown;
+            shown.reserve(m_relative.size() + 1 + file.name.size());
+            shown.append(m_relative).append(u'\\').append(file.name);
+            return RunItem{false, {}, m_below, file.name, std::move(shown), m_walk_key->first, m_open, file.plain,
+                           file.host_name};
         }
         const std::optional<QString> relative = m_walk->next();
         if (!relative)
@@ -61,7 +66,7 @@ public:
         m_files = m_walk->files();
         m_open = m_walk->folder();
         m_file = 0;
-        return RunItem{true, m_relative, m_below, {}, {}, {}, {}, false};
+        return RunItem{true, m_relative, m_below, {}, {}, {}, {}, false, {}};
     }
 
 private:
@@ -526,7 +531,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
 
     // Looked at before it is opened (the one look opening takes): the window looks again
     // when it reaches the file, and a file changed in between is searched again.
-    const QString path = join_path(job->item.folder, job->item.name);
+    const auto path = [&job] { return join_path(job->item.folder, job->item.name); };
     std::optional<TextFile> file;
     FileStamp stamp;
     if (matcher) {
@@ -534,13 +539,13 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         int look_error = 0;
         // A file of the walk is opened by its name in the folder the walk holds open.
         if (job->item.open_folder)
-            file = TextFile::open_in(job->item.open_folder->fd(), name_to_host(job->item.name), job->item.plain,
-                                     m_drives, path, looked, look_error);
+            file = TextFile::open_in(job->item.open_folder->fd(), job->item.host_name, job->item.plain,
+                                     m_drives, job->item.folder, job->item.name, looked, look_error);
         else
-            file = TextFile::open(m_drives, path, looked, look_error);
+            file = TextFile::open(m_drives, path(), looked, look_error);
         stamp = stamp_from(looked, look_error);
     } else {
-        stamp = stamp_of(m_drives, path);
+        stamp = stamp_of(m_drives, path());
     }
     // The window helps with a file of one buffer only: a longer one goes back to the
     // workers before it is read further.
@@ -549,7 +554,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         file.reset();
     // A long file on a cold disk is asked for whole at once, besides the reads in order.
     if (file && stamp.size > quint64(4 * default_read_buffer))
-        read_ahead(m_drives, path);
+        read_ahead(m_drives, path());
     bool stale = false;
 
     std::vector<qint64> found;   // hits not handed over yet
@@ -599,7 +604,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         result.not_found = true;
     } else {
         // The window's search pauses before each read after the file's first buffer.
-        file->set_before_read([&] {
+        const auto before_read = [&] {
             if (file->bytes_read() < default_read_buffer)
                 return true;
             // The window helps with a file of one buffer only: a longer one is left to the
@@ -612,7 +617,9 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
             if (!wait_for_room())
                 stopped = true;
             return !stopped;
-        });
+        };
+        // Held by reference, and let go of before the question goes.
+        file->set_before_read(std::ref(before_read));
         const LineSink sink = [&](qint64 line) {
             found.push_back(line);
             // Many hits in one buffer reach the window in pieces.
@@ -633,6 +640,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         stopped = stopped || result.stopped;
         result.gave_up = result.gave_up && !stopped;
         result.text_cut = file->document() && file->document()->status == documents::ReadStatus::Truncated;
+        file->set_before_read(nullptr);
     }
     file.reset();
     auto lock = take_lock(m_mutex);

@@ -60,6 +60,7 @@ struct RunItem {
     // and whether the folder listed it as a regular file itself.
     std::shared_ptr<const OpenFolder> open_folder;
     bool plain = false;
+    QByteArray host_name;       // a file of the walk: its name's host bytes
 };
 
 // Gives a run's items in order; asked on the source's own thread.

@@ -62,20 +62,37 @@ private:
 // run has just paused before it. Nothing is installed when `stop` has no question. A
 // question the file already asks before a read (a run that searches ahead records its
 // pauses so) is asked first, and kept: the guard puts it back when the search ends.
-[[nodiscard]] inline auto ask_before_reads(TextFile &file, StopCheck &stop)
-{
-    std::function<bool()> earlier = file.before_read();
-    if (stop.active()) {
-        file.set_before_read([&file, &stop, earlier] {
-            if (earlier && !earlier())
-                return false;
-            return file.bytes_read() < default_read_buffer || !stop.stop_now();
-        });
+class AskBeforeReads {
+public:
+    AskBeforeReads(TextFile &file, StopCheck &stop) : m_file(file), m_stop(stop)
+    {
+        if (m_stop.active()) {
+            m_earlier = file.take_before_read();
+            // Holds only `this`: the question needs no room of its own.
+            file.set_before_read([this] {
+                if (m_earlier && !m_earlier())
+                    return false;
+                return m_file.bytes_read() < default_read_buffer || !m_stop.stop_now();
+            });
+        }
     }
-    return qScopeGuard([&file, &stop, earlier = std::move(earlier)] {
-        if (stop.active())
-            file.set_before_read(earlier);
-    });
+    ~AskBeforeReads()
+    {
+        if (m_stop.active())
+            m_file.set_before_read(std::move(m_earlier));
+    }
+    AskBeforeReads(const AskBeforeReads &) = delete;
+    AskBeforeReads &operator=(const AskBeforeReads &) = delete;
+
+private:
+    TextFile &m_file;
+    StopCheck &m_stop;
+    std::function<bool()> m_earlier;
+};
+
+[[nodiscard]] inline AskBeforeReads ask_before_reads(TextFile &file, StopCheck &stop)
+{
+    return AskBeforeReads(file, stop);
 }
 
 }  // namespace search

@@ -1,6 +1,7 @@
 #include "folder_listing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,7 +57,7 @@ QList<ListedName> list_entries(const DriveMap &drives, const QString &path, Kind
             continue;
         if (entry_type(dir_fd, raw, entry->d_type) != DT_DIR)
             continue;
-        ListedName name = listed_name(QByteArray(raw));
+        ListedName name = listed_name(QByteArray::fromRawData(raw, qsizetype(std::strlen(raw))));
         // A backslash the held name still holds is one (fits_drive_path).
         if (name.name.contains(u'\\'))
             continue;
@@ -76,6 +77,17 @@ QStringList held_names(const QList<ListedName> &listed)
     return names;
 }
 
+// Whether two characters are alike without regard to case: ASCII ones compared here.
+bool same_folded(QChar a, QChar b)
+{
+    const char16_t x = a.unicode(), y = b.unicode();
+    if ((x | y) < 0x80) {
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        return lower(x) == lower(y);
+    }
+    return a.toCaseFolded() == b.toCaseFolded();
+}
+
 // Whole-name glob match: '*' any run, '?' any one character, letters folded for case.
 // Backtracks only to the last '*', so it takes time linear in the pattern times the name.
 bool glob_match(QStringView name, QStringView pattern)
@@ -86,8 +98,7 @@ bool glob_match(QStringView name, QStringView pattern)
             star = p++;
             resume = n;
         } else if (p < pattern.size()
-                   && (pattern[p] == u'?'
-                       || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+                   && (pattern[p] == u'?' || same_folded(pattern[p], name[n]))) {
             ++p;
             ++n;
         } else if (star >= 0) {
@@ -112,7 +123,7 @@ std::optional<ListedName> listed_file(int dir_fd, const char *raw, unsigned char
     plain = type == DT_REG;
     if (entry_type(dir_fd, raw, type) != DT_REG)
         return std::nullopt;
-    ListedName name = listed_name(QByteArray(raw));
+    ListedName name = listed_name(QByteArray::fromRawData(raw, qsizetype(std::strlen(raw))));
     // A backslash the held name still holds is one (fits_drive_path).
     if (name.name.contains(u'\\') || !matches_pattern(name.shown, pattern))
         return std::nullopt;

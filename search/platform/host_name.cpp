@@ -2,6 +2,7 @@
 
 #include "cp932.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 #include <vector>
@@ -55,25 +56,6 @@ int utf8_sequence(const unsigned char *p, const unsigned char *end, char32_t &cp
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
     return n;
-}
-
-void append_utf8(QByteArray &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 // Whether name[i] holds an escaped byte. The low half of a surrogate pair can be any of
@@ -193,26 +175,44 @@ QString name_from_host(const QByteArray &raw)
 
 void append_name_to_host(QByteArray &out, QStringView name)
 {
+    // Written in place: every unit gives at most three bytes (a pair of them, four).
+    const qsizetype start = out.size();
     const qsizetype n = name.size();
+    out.resize(start + 3 * n);
+    char *w = out.data() + start;
+    const auto put_utf8 = [&w](char32_t cp) {
+        if (cp < 0x800) {
+            *w++ = char(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *w++ = char(0xE0 | (cp >> 12));
+            *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *w++ = char(0xF0 | (cp >> 18));
+            *w++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *w++ = char(0x80 | (cp & 0x3F));
+    };
+    const char16_t *units = name.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = name.at(i).unicode();
+        const char16_t c = units[i];
         if (c < 0x80) {
-            out += char(c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
-            append_utf8(out, QChar::surrogateToUcs4(c, name.at(i + 1).unicode()));
+            *w++ = char(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            put_utf8(QChar::surrogateToUcs4(c, units[i + 1]));
             ++i;
         } else if (is_escape(c)) {
-            out += char(c - escape_base);   // an escaped byte goes back as itself
+            *w++ = char(c - escape_base);   // an escaped byte goes back as itself
         } else {
-            append_utf8(out, c);
+            put_utf8(c);
         }
     }
+    out.truncate(w - out.constData());
 }
 
 QByteArray name_to_host(QStringView name)
 {
     QByteArray out;
-    out.reserve(name.size());
     append_name_to_host(out, name);
     return out;
 }
@@ -271,9 +271,31 @@ ListedName listed_name(const QByteArray &raw)
     return {std::move(name), std::move(shown)};
 }
 
+namespace {
+
+// The sign of QString::compare(a, b, Qt::CaseInsensitive); while both hold only ASCII,
+// compared here, letters as their small forms.
+int compare_folded(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t *x = QStringView(a).utf16();
+    const char16_t *y = QStringView(b).utf16();
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((x[i] | y[i]) >= 0x80)
+            return QString::compare(a, b, Qt::CaseInsensitive);
+        const char16_t p = lower(x[i]), q = lower(y[i]);
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
 bool listed_before(const ListedName &a, const ListedName &b)
 {
-    if (const int c = QString::compare(a.shown, b.shown, Qt::CaseInsensitive))
+    if (const int c = compare_folded(a.shown, b.shown))
         return c < 0;
     if (a.shown != b.shown)
         return a.shown < b.shown;

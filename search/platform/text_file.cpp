@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -67,6 +68,29 @@ std::optional<TextFile> TextFile::open(const DriveMap &drives, const QString &pa
 std::optional<TextFile> TextFile::open_in(int folder, const QByteArray &name, bool plain, const DriveMap &drives,
                                           const QString &path, struct stat &looked, int &error)
 {
+    const auto host = [&]() -> std::optional<QByteArray> {
+        if (folder == AT_FDCWD)
+            return name;
+        return drives.to_host(path);
+    };
+    return open_at(folder, name, plain, looked, error, std::ref(host));
+}
+
+std::optional<TextFile> TextFile::open_in(int folder, const QByteArray &name, bool plain, const DriveMap &drives,
+                                          const QString &path_folder, const QString &path_name, struct stat &looked,
+                                          int &error)
+{
+    const auto host = [&]() -> std::optional<QByteArray> {
+        if (folder == AT_FDCWD)
+            return name;
+        return drives.to_host(path_folder + u'\\' + path_name);
+    };
+    return open_at(folder, name, plain, looked, error, std::ref(host));
+}
+
+std::optional<TextFile> TextFile::open_at(int folder, const QByteArray &name, bool plain, struct stat &looked,
+                                          int &error, const std::function<std::optional<QByteArray>()> &host)
+{
     error = 0;
     // Never blocks: a FIFO put in the file's place meanwhile would block open(), so it
     // opens non-blocking, and the type is checked again on the open handle. The flag stays:
@@ -110,11 +134,6 @@ std::optional<TextFile> TextFile::open_in(int folder, const QByteArray &name, bo
     TextFile file(fd);
     if (!S_ISREG(st.st_mode))
         return std::nullopt;
-    const auto host = [&]() -> std::optional<QByteArray> {
-        if (folder == AT_FDCWD)
-            return name;
-        return drives.to_host(path);
-    };
     if (!file.finish_open(st, host))
         return std::nullopt;
     return file;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <optional>
+#include <utility>
 
 namespace search {
 
@@ -35,6 +36,11 @@ public:
     // other name, or one that no longer opens so, is looked at first as open() does.
     static std::optional<TextFile> open_in(int folder, const QByteArray &name, bool plain, const DriveMap &drives,
                                            const QString &path, struct stat &looked, int &error);
+    // The same, the path given as the folder's path and the name in it, joined only when
+    // the file turns out to be a document.
+    static std::optional<TextFile> open_in(int folder, const QByteArray &name, bool plain, const DriveMap &drives,
+                                           const QString &path_folder, const QString &path_name, struct stat &looked,
+                                           int &error);
 
     TextFile(TextFile &&other) noexcept;
     TextFile &operator=(TextFile &&other) noexcept;
@@ -64,6 +70,8 @@ public:
     // A long read can so let other work run between two reads, and be stopped there.
     void set_before_read(std::function<bool()> before_read);
     const std::function<bool()> &before_read() const { return m_before_read; }
+    // The question asked before each read, leaving none.
+    std::function<bool()> take_before_read() { return std::exchange(m_before_read, {}); }
 
     // The bytes that read() has handed out so far.
     qint64 bytes_read() const { return m_bytes_read; }
@@ -77,6 +85,9 @@ public:
 
 private:
     explicit TextFile(int fd) : m_fd(fd) {}
+    // open_in, `host` giving the file's host path for a document's reader.
+    static std::optional<TextFile> open_at(int folder, const QByteArray &name, bool plain, struct stat &looked,
+                                           int &error, const std::function<std::optional<QByteArray>()> &host);
     // The rest of opening, once `m_fd` is the regular file `st` (host path from `host`).
     bool finish_open(const struct stat &st, const std::function<std::optional<QByteArray>()> &host);
     // One read of the file at its current position, through interrupted calls; -1 on an error.

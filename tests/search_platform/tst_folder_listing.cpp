@@ -77,6 +77,8 @@ void TstFolderListing::matches_pattern_data()
     QTest::newRow("question mark is one") << u"ab"_s << u"a?b"_s << false;
     QTest::newRow("question mark") << u"axb"_s << u"a?b"_s << true;
     QTest::newRow("wide letters fold") << u"ＡＢ.TXT"_s << u"ａｂ.txt"_s << true;
+    QTest::newRow("only letters fold") << u"@.txt"_s << u"`.txt"_s << false;
+    QTest::newRow("kelvin sign folds to k") << u"\u212A.txt"_s << u"k.TXT"_s << true;
     QTest::newRow("many stars stay fast") << QString(200, u'a') << (QString(50, u'*') + u"b"_s) << false;
 }
 

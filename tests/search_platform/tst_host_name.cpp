@@ -24,6 +24,8 @@ private slots:
     void shown_paths_data();
     void shown_paths();
     void list_order_follows_shown_names();
+    void list_order_of_two_names_data();
+    void list_order_of_two_names();
     void working_folder_keeps_its_bytes();
 };
 
@@ -166,6 +168,32 @@ void TstHostName::list_order_follows_shown_names()
     QCOMPARE(name_to_host(listed[3].name), "\xe6\x97\xa5\xe8\xa8\x98.txt"_ba);
     QCOMPARE(name_to_host(listed[4].name), "\x93\xfa\x8b\x4c.txt"_ba);
     QVERIFY(!listed_before(listed[4], listed[3]));
+}
+
+void TstHostName::list_order_of_two_names_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("before");
+    // Letters compare as their small forms: "_" (0x5F) comes before "b" (0x62).
+    QTest::newRow("underscore before a capital") << u"_a"_s << u"Ba"_s << true;
+    QTest::newRow("at sign before grave accent") << u"@"_s << u"`"_s << true;
+    QTest::newRow("alike but for case: capital first") << u"B"_s << u"b"_s << true;
+    QTest::newRow("alike but for case, longer") << u"ab"_s << u"AB"_s << false;
+    QTest::newRow("a prefix first") << u"a"_s << u"AB"_s << true;
+    QTest::newRow("longer after its prefix") << u"Ab"_s << u"a"_s << false;
+    QTest::newRow("accented after plain") << u"\u00E9"_s << u"E"_s << false;
+    QTest::newRow("kelvin sign as k") << u"\u212A"_s << u"l"_s << true;
+    QTest::newRow("ASCII start, then kana") << u"Aか"_s << u"aあ"_s << false;
+}
+
+void TstHostName::list_order_of_two_names()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, before);
+    QCOMPARE(listed_before({first, first}, {second, second}), before);
+    QCOMPARE(listed_before({second, second}, {first, first}), !before);
 }
 
 void TstHostName::working_folder_keeps_its_bytes()

@@ -141,6 +141,9 @@ void TstTextFormat::utf8_judged_at_every_offset()
         QByteArray broken = text;
         broken[at] = '\xFF';
         QVERIFY2(detect_format(broken, true).encoding != Encoding::Utf8, qPrintable(QString::number(at)));
+        // The same fault near the end of a shorter start: in its last run of bytes.
+        QVERIFY2(detect_format(broken.first(at + 5), false).encoding != Encoding::Utf8,
+                 qPrintable(QString::number(at)));
         // A continuation byte where a character starts, or a lead where one goes on.
         broken = text;
         broken[at] = (uchar(text[at]) & 0xC0) == 0x80 ? 'a' : '\x80';
