@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QImageReader>
-#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QStyleOptionComplex>
 
 namespace desktop_look {
 
@@ -89,75 +87,7 @@ public:
         return QProxyStyle::standardIcon(which, option, widget);
     }
 
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
-                            const QWidget *widget) const override
-    {
-        if (control == CC_ScrollBar && draw_in_bands(control, option, painter, widget))
-            return;
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-    }
-
 private:
-    // The toolkit paints a fill or a line of 96 device rows or more on its own threads
-    // while the window's thread waits: a tall scroll bar takes three such waits (and, at
-    // the first frame, making the threads). Drawn in bands of band_rows rows, each into a
-    // small image of its own, every fill and line is short enough to be painted in place.
-    // In the style the toolkit chooses here (Fusion), a vertical bar's pixels are the
-    // same: its groove covers its whole rectangle with an opaque fill first, so every
-    // later stroke blends over the same colours, and a band where any pixel is left
-    // translucent is not used (the bar is then drawn directly, as it always was). A
-    // horizontal bar is drawn directly: cut across its length, a few corner pixels of its
-    // pieces come out differently. So is any bar of another style (a disabled bar of some
-    // is a pattern, aligned to the device), and any drawn at other than one device pixel a
-    // logical one, under a transform other than a whole-pixel shift (the bands' edges
-    // could fall between device pixels), or with an opacity or a composition of its own.
-    static constexpr int band_rows = 64;
-
-    bool draw_in_bands(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
-                       const QWidget *widget) const
-    {
-        const QRect area = option->rect;
-        const QTransform transform = painter->worldTransform();
-        if (baseStyle()->name() != QLatin1String("fusion") || area.height() <= band_rows
-            || area.width() > area.height() || !painter->device()
-            || painter->device()->devicePixelRatio() != 1.0 || painter->opacity() != 1.0
-            || painter->compositionMode() != QPainter::CompositionMode_SourceOver
-            || transform.type() > QTransform::TxTranslate
-            || transform.dx() != qRound(transform.dx()) || transform.dy() != qRound(transform.dy()))
-            return false;
-        QList<QImage> bands;
-        for (int top = 0; top < area.height(); top += band_rows) {
-            QImage image(area.width(), qMin(band_rows, area.height() - top), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            {
-                QPainter on_band(&image);
-                on_band.setRenderHints(painter->renderHints());
-                on_band.setFont(painter->font());
-                on_band.setLayoutDirection(painter->layoutDirection());
-                on_band.translate(-area.left(), -area.top() - top);
-                baseStyle()->drawComplexControl(control, option, &on_band, widget);
-            }
-            if (!opaque(image))
-                return false;
-            bands.append(image);
-        }
-        for (int i = 0; i < bands.size(); ++i)
-            painter->drawImage(area.topLeft() + QPoint(0, i * band_rows), bands[i]);
-        return true;
-    }
-
-    static bool opaque(const QImage &image)
-    {
-        for (int y = 0; y < image.height(); ++y) {
-            const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                if (qAlpha(row[x]) != 255)
-                    return false;
-            }
-        }
-        return true;
-    }
-
     // The style's own image of a folder, the one it reads itself when no icon theme is
     // set, read as a PNG alone.
     static QIcon read_png(const char16_t *name)

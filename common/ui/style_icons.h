@@ -13,8 +13,8 @@ namespace desktop_look {
 // So the folder icons the lists draw are read as the PNGs they are, and the icon of a
 // menu bar's overflow button, which shows only in a window too narrow for its menus, is
 // asked of the style at its first use. With an icon theme set, the folder icons come
-// from the style as before. A tall scroll bar is drawn in bands (see the source). The
-// caller owns the style; the application must exist.
+// from the style as before. The caller owns the
+// style; the application must exist.
 QStyle *make_style();
 
 // Makes make_style() the application's style. Call once, after the application exists

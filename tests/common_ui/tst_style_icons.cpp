@@ -1,12 +1,10 @@
 // The style both programs install draws what the toolkit's own style draws: the same
-// standard icons, a narrow menu bar's overflow button and long scroll bars with the same
-// pixels.
+// standard icons and a narrow menu bar's overflow button with the same pixels.
 #include "style_icons.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QProxyStyle>
 #include <QToolButton>
@@ -69,44 +67,6 @@ private slots:
             QCOMPARE(mine, toolkit.pixmap(side).toImage());
             QCOMPARE(ours.pixmap(side, QIcon::Disabled).toImage(), toolkit.pixmap(side, QIcon::Disabled).toImage());
         }
-    }
-
-    // Each piece of a scroll bar, at lengths about the bands it is drawn in, against the
-    // toolkit's own style drawing the same bar.
-    void scroll_bars_data()
-    {
-        QTest::addColumn<Qt::Orientation>("orientation");
-        QTest::addColumn<int>("length");
-        QTest::addColumn<int>("value");
-        QTest::addColumn<bool>("enabled");
-        for (const int length : {64, 65, 128, 129, 300}) {
-            for (const int value : {0, 37, 100}) {
-                QTest::addRow("vertical %d at %d", length, value) << Qt::Vertical << length << value << true;
-            }
-        }
-        QTest::newRow("vertical, disabled") << Qt::Vertical << 300 << 50 << false;
-        QTest::newRow("horizontal") << Qt::Horizontal << 300 << 37 << true;
-    }
-    void scroll_bars()
-    {
-        QFETCH(Qt::Orientation, orientation);
-        QFETCH(int, length);
-        QFETCH(int, value);
-        QFETCH(bool, enabled);
-        const std::unique_ptr<QStyle> style(desktop_look::make_style());
-        QStyle *base = static_cast<QProxyStyle *>(style.get())->baseStyle();
-        const auto picture = [&](QStyle *drawn_by) {
-            QScrollBar bar(orientation);
-            bar.setStyle(drawn_by);
-            bar.setRange(0, 100);
-            bar.setPageStep(20);
-            bar.setValue(value);
-            bar.setEnabled(enabled);
-            const int across = bar.sizeHint().width() < bar.sizeHint().height() ? bar.sizeHint().width() : bar.sizeHint().height();
-            bar.resize(orientation == Qt::Vertical ? QSize(across, length) : QSize(length, across));
-            return bar.grab().toImage();
-        };
-        QCOMPARE(picture(style.get()), picture(base));
     }
 
     // The whole window, the overflow button's icon asked of the style only when the button
