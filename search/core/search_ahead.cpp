@@ -83,21 +83,6 @@ private:
     size_t m_file = 0;
 };
 
-// Asks the kernel to read a file ahead, so that a cold disk has several files in flight.
-void read_ahead(const DriveMap &drives, const QString &path)
-{
-    const std::optional<QByteArray> host = drives.to_host(path);
-    if (!host)
-        return;
-    const int fd = ::open(host->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-    ::close(fd);
-}
-
 }  // namespace
 
 bool FileStamp::is_folder() const
@@ -554,7 +539,7 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         file.reset();
     // A long file on a cold disk is asked for whole at once, besides the reads in order.
     if (file && stamp.size > quint64(4 * default_read_buffer))
-        read_ahead(m_drives, path());
+        file->read_ahead_whole();
     bool stale = false;
 
     std::vector<qint64> found;   // hits not handed over yet

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -293,6 +294,19 @@ qint64 TextFile::read(char *buffer, qint64 size)
     }
     m_bytes_read += given;
     return given;
+}
+
+void TextFile::read_ahead_whole() const
+{
+    if (m_fd < 0)
+        return;
+    // A file whose last byte is in memory already is most likely there whole: asking for
+    // it again would only walk its pages. A read that must not wait tells, in one call.
+    char last = 0;
+    iovec one{&last, 1};
+    if (m_size > 0 && ::preadv2(m_fd, &one, 1, off_t(m_size - 1), RWF_NOWAIT) == 1)
+        return;
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_WILLNEED);
 }
 
 qint64 TextFile::read_at(qint64 offset, char *buffer, qint64 size) const
