@@ -277,6 +277,22 @@ private:
         return step.valid ? 0 : step.length;
     }
 
+    // Passes the character at m_p in a comment or an instruction: false at one no XML
+    // character may be.
+    bool pass_character()
+    {
+        const uchar c = *m_p;
+        if (c >= 0x80) {
+            const int n = skip_utf8(m_p);
+            m_p += n;
+            return n != 0;
+        }
+        if (c < 0x20 && !is_blank(c))
+            return false;
+        ++m_p;
+        return true;
+    }
+
     const uchar *m_p;
     const uchar *m_end;
     XmlLines m_lines;
@@ -423,16 +439,8 @@ bool Scanner::comment()
             }
             return false;
         }
-        if (c >= 0x80) {
-            const int n = skip_utf8(m_p);
-            if (n == 0)
-                return false;
-            m_p += n;
-        } else if (c < 0x20 && !is_blank(c)) {
+        if (!pass_character())
             return false;
-        } else {
-            ++m_p;
-        }
     }
     return false;
 }
@@ -454,16 +462,8 @@ bool Scanner::instruction()
         }
         if (!blank)
             return false;
-        if (c >= 0x80) {
-            const int n = skip_utf8(m_p);
-            if (n == 0)
-                return false;
-            m_p += n;
-        } else if (c < 0x20 && !is_blank(c)) {
+        if (!pass_character())
             return false;
-        } else {
-            ++m_p;
-        }
     }
     return false;
 }

@@ -1,7 +1,8 @@
 #include "style_icons.h"
 
+#include "icon_at_first_use.h"
+
 #include <QApplication>
-#include <QIconEngine>
 #include <QImageReader>
 #include <QPointer>
 #include <QProxyStyle>
@@ -11,53 +12,23 @@ namespace desktop_look {
 namespace {
 
 // An icon the style gives only once it is first used, asked with the same pixmap and widget.
-class AskedAtFirstUse : public QIconEngine {
+class AskedAtFirstUse : public IconAtFirstUse {
 public:
     AskedAtFirstUse(const QStyle *style, QStyle::StandardPixmap which, const QWidget *widget)
         : m_style(style), m_which(which), m_widget(widget)
     {
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return icon().pixmap(size, scale, mode, state);
-    }
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
     bool isNull() override { return icon().isNull(); }
     QIconEngine *clone() const override { return new AskedAtFirstUse(*this); }
     QString key() const override { return QStringLiteral("AskedAtFirstUse"); }
 
 private:
-    QIcon &icon()
-    {
-        if (!m_asked) {
-            m_asked = true;
-            if (m_style)
-                m_icon = m_style->standardIcon(m_which, nullptr, m_widget);
-        }
-        return m_icon;
-    }
+    QIcon make() const override { return m_style ? m_style->standardIcon(m_which, nullptr, m_widget) : QIcon(); }
 
     QPointer<const QStyle> m_style;
     QStyle::StandardPixmap m_which;
     QPointer<const QWidget> m_widget;
-    QIcon m_icon;   // the style's, once m_asked
-    bool m_asked = false;
 };
 
 class QuickIconStyle : public QProxyStyle {
