@@ -277,6 +277,7 @@ bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
     bool ready = ready_now();
     if (!ready && wait.count() > 0) {
         m_window_waits = true;
+        m_window_waits_since = std::chrono::steady_clock::now();
         ready = m_to_window.wait_for(lock, wait, ready_now);
         m_window_waits = false;
     }
@@ -377,14 +378,19 @@ bool SearchAhead::window_waits_for(const std::shared_ptr<Job> &job) const
 {
     if (!m_window_waits || m_jobs.empty())
         return false;
-    // The window waits for the front file: while it is not done, only what it gives
-    // concerns the window.
+    // A window that has waited a few milliseconds is woken for whatever there is: what it
+    // shows keeps up with a long file, and a slow one does not hold back the files before it.
+    const auto waited_long = [this] {
+        return std::chrono::steady_clock::now() - m_window_waits_since >= window_patience;
+    };
+    // While the front file is searched, its pauses and hits wait for it to end: a waking
+    // costs more than the window's work on a buffer.
     if (!m_jobs.front()->events.done)
-        return m_jobs.front() == job;
+        return m_jobs.front() == job
+            && (qsizetype(job->events.events.size()) >= 4096 || waited_long());
     // Once it is done, the window is woken for a few files at a time, as the files after
-    // it end: a waking costs more than the window's work on a small file. It is woken at
-    // once when the first file not done yet is no worker's, or gives events of its own (a
-    // long file), and when every file listed is done.
+    // it end. It is woken at once when the first file not done yet is no worker's, and
+    // when every file listed is done.
     qsizetype ready = 0;
     for (const std::shared_ptr<Job> &next : m_jobs) {
         if (ready >= window_batch)
@@ -393,7 +399,7 @@ bool SearchAhead::window_waits_for(const std::shared_ptr<Job> &job) const
             ++ready;
             continue;
         }
-        return !next->claimed || !next->events.events.empty();
+        return !next->claimed || waited_long();
     }
     return true;
 }

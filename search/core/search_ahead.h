@@ -101,6 +101,7 @@ public:
     static constexpr qsizetype items_ahead = 4096;               // items listed ahead
     static constexpr int reach_step = files_ahead / 2;   // files the reach moves before idle workers wake
     static constexpr qsizetype window_batch = 8;         // files done ahead before a waiting window wakes
+    static constexpr std::chrono::milliseconds window_patience{4};   // then it wakes for what there is
 
     // `threads` workers (at least one), searching in `drives`.
     static std::shared_ptr<SearchAhead> make(DriveMap drives, int threads);
@@ -177,6 +178,7 @@ private:
     qint64 m_helps_done = 0;          // files the window searched ahead itself
     qint64 m_helps_given_back = 0;    // files it gave back to the workers as too long
     bool m_window_waits = false;        // for the front file's events
+    std::chrono::steady_clock::time_point m_window_waits_since;   // since when
     bool m_window_waits_item = false;   // for an item from the source
     int m_ended = 0;                        // threads that have ended
     std::condition_variable m_to_finish;    // a thread has ended
