@@ -122,10 +122,24 @@ void FolderRun::restart_ahead(const QString &folder, const QString &name)
     m_ahead->start(run_items(m_drives, folder, names, walk), key(), walk);
 }
 
-FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &name, const QString &shown,
-                                          const QString &entry_folder, qsizetype position, const RunItem *walked)
+FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &name, const QString &entry_folder,
+                                          qsizetype position, const RunItem *walked)
 {
     Searched searched;
+    // The name the file's entries show, made once, when the first is given (held by one
+    // pointer, so that the question costs no allocation).
+    struct Shown {
+        const QString &name;
+        const RunItem *walked;
+        QString made;
+    } entry{name, walked, {}};
+    const std::function<const QString &()> shown = [e = &entry]() -> const QString & {
+        if (!e->walked)
+            return e->name;
+        if (e->made.isEmpty())
+            e->made = e->walked->shown_name();
+        return e->made;
+    };
     // A stop that came in the pause before this file: the file is not begun.
     if (m_state.stopped())
         return searched;
@@ -170,11 +184,15 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
         } else {
             file = TextFile::open(m_drives, join_path(folder, name), walked && walked->plain);
         }
+        // A file of a folder search is read as it was when it opened, as a file searched
+        // ahead is: it needs no read past its end to be told so.
+        if (file && m_scope != RunScope::Selected)
+            file->read_as_opened();
         PacedFoldedResult here = search_file_paced(
             std::move(file), m_matcher,
             [&](qint64 line) {
                 ++m_hits;
-                m_window.hit(entry_folder, shown, position, line);
+                m_window.hit(entry_folder, shown(), position, line);
             },
             [&] {
                 paused = true;
@@ -207,7 +225,7 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     // The file was searched up to the line that gave up; the run goes on.
     if (!stopped && result.gave_up) {
         searched.not_found = false;
-        if (!m_window.gave_up(shown, result.lines)) {
+        if (!m_window.gave_up(shown(), result.lines)) {
             searched.gone = true;
             return searched;
         }
@@ -217,13 +235,13 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     if (!stopped && result.too_long_line > 0 && !m_told_too_long
         && !(m_scope == RunScope::Selected && result.gave_up)) {
         m_told_too_long = true;
-        if (!m_window.too_long(shown, result.too_long_line))
+        if (!m_window.too_long(shown(), result.too_long_line))
             searched.gone = true;
     }
     return searched;
 }
 
-void FolderRun::replay(const QString &folder, const QString &name, const QString &shown,
+void FolderRun::replay(const QString &folder, const QString &name, const std::function<const QString &()> &shown,
                        const QString &entry_folder, qsizetype position, const RunItem *walked,
                        const std::function<bool()> &keep_going, FoldedFileResult &result, bool &stopped,
                        bool &paused)
@@ -266,7 +284,7 @@ void FolderRun::replay(const QString &folder, const QString &name, const QString
         for (const qint64 event : taken.events) {
             if (event != FileEvents::pause) {
                 ++m_hits;
-                m_window.hit(entry_folder, shown, position, event);
+                m_window.hit(entry_folder, shown(), position, event);
             } else {
                 paused = true;
                 if (!keep_going()) {
@@ -286,7 +304,7 @@ void FolderRun::replay(const QString &folder, const QString &name, const QString
 RunOutcome FolderRun::run_selected()
 {
     const QString folder = m_window.folder();
-    const Searched searched = search_one(folder, m_selected, m_selected, folder, -1);
+    const Searched searched = search_one(folder, m_selected, folder, -1);
     if (searched.gone)
         return RunOutcome::Gone;
     if (searched.stopped)
@@ -302,7 +320,7 @@ RunOutcome FolderRun::run_listed()
         const QString folder = m_window.folder();
         const QString name = m_window.file_at(m_position);
         // A position the refilled list no longer has names no file.
-        if (!name.isEmpty() && search_one(folder, name, name, folder, m_position).gone)
+        if (!name.isEmpty() && search_one(folder, name, folder, m_position).gone)
             return RunOutcome::Gone;
         if (m_scope == RunScope::Listed && !m_state.stopped() && m_position == m_window.file_count() - 1
             && m_hits == 0)
@@ -352,7 +370,7 @@ RunOutcome FolderRun::run_walk()
                 return RunOutcome::Gone;
             if (m_state.stopped())
                 break;
-            if (search_one(file->folder, file->name, file->shown, file->entry_folder, -1, file.get()).gone)
+            if (search_one(file->folder, file->name, file->entry_folder, -1, file.get()).gone)
                 return RunOutcome::Gone;
         }
     }

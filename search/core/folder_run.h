@@ -136,14 +136,16 @@ private:
         bool not_found = false;
         bool stopped = false;   // the search was stopped inside the file
     };
-    // Reads the phrase and options, then searches `name` of `folder`, its entries named
-    // `shown` and joined to `entry_folder`. `walked`: the file's item, for a file of the walk.
-    Searched search_one(const QString &folder, const QString &name, const QString &shown,
-                        const QString &entry_folder, qsizetype position, const RunItem *walked = nullptr);
-    // Replays what a worker's search of the front file gave.
-    void replay(const QString &folder, const QString &name, const QString &shown, const QString &entry_folder,
-                qsizetype position, const RunItem *walked, const std::function<bool()> &keep_going,
-                FoldedFileResult &result, bool &stopped, bool &paused);
+    // Reads the phrase and options, then searches `name` of `folder`, its entries joined to
+    // `entry_folder`. `walked`: the file's item, for a file of the walk, whose entries show
+    // its path below the root; any other file's entries show `name`.
+    Searched search_one(const QString &folder, const QString &name, const QString &entry_folder,
+                        qsizetype position, const RunItem *walked = nullptr);
+    // Replays what a worker's search of the front file gave; `shown` gives the name its
+    // entries show.
+    void replay(const QString &folder, const QString &name, const std::function<const QString &()> &shown,
+                const QString &entry_folder, qsizetype position, const RunItem *walked,
+                const std::function<bool()> &keep_going, FoldedFileResult &result, bool &stopped, bool &paused);
     [[nodiscard]] bool read_phrase();
     SearchKey key() const;
     // Starts the work ahead again from the file the run reaches now, in `folder`.

@@ -116,7 +116,12 @@ void FolderWalk::push_level(int fd, Identity id, QString relative)
     level.relative = std::move(relative);
     m_files.clear();
     m_folder.reset();
-    std::vector<std::pair<ListedName, bool>> files;
+    struct Listed {
+        ListedName name;
+        bool plain;
+        QByteArray host;   // the entry's own bytes, which the held name stands for exactly
+    };
+    std::vector<Listed> files;
     if (!m_entries)
         m_entries.reset(new char[entries_buffer]);
     // The entries as the folder gives them, a bufferful at a time; a folder that fails to
@@ -132,7 +137,7 @@ void FolderWalk::push_level(int fd, Identity id, QString relative)
             if (m_pattern) {
                 bool plain = false;
                 if (std::optional<ListedName> file = listed_file(fd, raw, entry->d_type, *m_pattern, plain)) {
-                    files.emplace_back(std::move(*file), plain);
+                    files.push_back({std::move(*file), plain, QByteArray(raw, qsizetype(std::strlen(raw)))});
                     continue;
                 }
             }
@@ -155,12 +160,10 @@ void FolderWalk::push_level(int fd, Identity id, QString relative)
         ::close(fd);
         return;
     }
-    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return listed_before(a.first, b.first); });
+    std::sort(files.begin(), files.end(), [](const Listed &a, const Listed &b) { return listed_before(a.name, b.name); });
     m_files.reserve(files.size());
-    for (auto &[name, plain] : files) {
-        QByteArray host = name_to_host(name.name);
-        m_files.push_back({std::move(name.name), plain, std::move(host)});
-    }
+    for (Listed &file : files)
+        m_files.push_back({std::move(file.name.name), file.plain, std::move(file.host)});
     m_folder = OpenFolder::hold(fd, id.first, id.second);
 }
 

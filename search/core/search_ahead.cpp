@@ -50,11 +50,7 @@ public:
             m_walk.emplace(m_drives, m_walk_key->first, m_walk_key->second);
         if (m_file < m_files.size()) {
             const WalkFile &file = m_files[m_file++];
-            // Its shown path below the root, made in one piece.
-            QString shown;
-            shown.reserve(m_relative.size() + 1 + file.name.size());
-            shown.append(m_relative).append(u'\\').append(file.name);
-            return RunItem{false, {}, m_below, file.name, std::move(shown), m_walk_key->first, m_open, file.plain,
+            return RunItem{false, m_relative, m_below, file.name, {}, m_walk_key->first, m_open, file.plain,
                            file.host_name};
         }
         const std::optional<QString> relative = m_walk->next();
@@ -84,6 +80,15 @@ private:
 };
 
 }  // namespace
+
+QString RunItem::shown_name() const
+{
+    if (!shown.isEmpty() || relative.isEmpty())
+        return shown;
+    QString path;
+    path.reserve(relative.size() + 1 + name.size());
+    return path.append(relative).append(u'\\').append(name);
+}
 
 bool FileStamp::is_folder() const
 {
@@ -172,6 +177,7 @@ void SearchAhead::finish()
 {
     auto lock = take_lock(m_mutex);
     m_shutdown = true;
+    std::vector<std::shared_ptr<Job>> spent = take_spent();
     drop_jobs();
     m_source.reset();
     m_to_workers.notify_all();
@@ -195,6 +201,11 @@ void SearchAhead::finish()
 
 SearchAhead::~SearchAhead() = default;
 
+std::vector<std::shared_ptr<SearchAhead::Job>> SearchAhead::take_spent()
+{
+    return std::exchange(m_spent, {});
+}
+
 void SearchAhead::drop_jobs()
 {
     for (const std::shared_ptr<Job> &job : m_jobs)
@@ -207,8 +218,10 @@ void SearchAhead::drop_jobs()
 void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key,
                         std::optional<std::pair<QString, QString>> walk)
 {
+    std::vector<std::shared_ptr<Job>> spent;
     {
         const auto lock = take_lock(m_mutex);
+        spent = take_spent();
         drop_jobs();
         m_source = std::move(source);
         m_source_done = false;
@@ -242,8 +255,10 @@ void SearchAhead::research(const SearchKey &key)
 
 void SearchAhead::stop()
 {
+    std::vector<std::shared_ptr<Job>> spent;
     {
         const auto lock = take_lock(m_mutex);
+        spent = take_spent();
         drop_jobs();
         m_source.reset();
         m_source_done = true;
@@ -353,6 +368,7 @@ void SearchAhead::pop()
             return;
         m_jobs.front()->cancelled = true;
         m_held -= qsizetype(m_jobs.front()->events.events.size());
+        m_spent.push_back(std::move(m_jobs.front()));
         m_jobs.pop_front();
         m_unclaimed_from = std::max<qsizetype>(m_unclaimed_from - 1, 0);
         // The reach of the workers moved, and so did the front that never waits. Idle
@@ -409,8 +425,9 @@ void SearchAhead::list()
     // Items are listed a few at a time, each few handed over at once: one wake-up of the
     // workers for many small files.
     constexpr int batch = 32;
-    std::vector<RunItem> items;   // its room kept from one few to the next
-    items.reserve(batch);
+    std::vector<std::shared_ptr<Job>> jobs;   // its room kept from one few to the next
+    jobs.reserve(batch);
+    std::vector<std::shared_ptr<Job>> spent;
     auto lock = take_lock(m_mutex);
     for (;;) {
         m_lister_waits = true;
@@ -423,26 +440,33 @@ void SearchAhead::list()
         const std::shared_ptr<ItemSource> source = m_source;
         const quint64 epoch = m_epoch;
         const bool nothing_ahead = m_jobs.empty();
+        spent = take_spent();
         lock.unlock();
-        items.clear();
+        spent.clear();
+        jobs.clear();
         bool ended = false;
         // The first item of an empty queue goes at once: the window may be waiting for it.
+        // The jobs are made here, without the lock, as is all that is let go of.
         for (int i = 0; i < (nothing_ahead ? 1 : batch); ++i) {
             std::optional<RunItem> item = source->next();
             if (!item) {
                 ended = true;
                 break;
             }
-            items.push_back(std::move(*item));
+            auto job = std::make_shared<Job>();
+            job->item = std::move(*item);
+            jobs.push_back(std::move(job));
         }
         lock = take_lock(m_mutex);
-        if (epoch != m_epoch)
+        if (epoch != m_epoch) {
+            lock.unlock();
+            jobs.clear();
+            lock = take_lock(m_mutex);
             continue;   // another source began meanwhile
+        }
         // Idle workers have nothing new to take when the items land beyond their reach.
         const bool in_reach = qsizetype(m_jobs.size()) < files_ahead;
-        for (RunItem &item : items) {
-            auto job = std::make_shared<Job>();
-            job->item = std::move(item);
+        for (std::shared_ptr<Job> &job : jobs) {
             job->key = m_key;
             m_jobs.push_back(std::move(job));
         }
@@ -535,6 +559,10 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         else
             file = TextFile::open(m_drives, path(), looked, look_error);
         stamp = stamp_from(looked, look_error);
+        // What is searched is the file as that look found it, so that the answer stands
+        // for the stamp; a file that grew since has another stamp when the window reaches it.
+        if (file)
+            file->read_as_opened();
     } else {
         stamp = stamp_of(m_drives, path());
     }

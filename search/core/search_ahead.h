@@ -51,16 +51,20 @@ FileStamp stamp_in(int folder, const QByteArray &name);
 // One step of a run: a file to search, or a folder of the walk whose files follow.
 struct RunItem {
     bool folder_mark = false;   // the walk enters the folder `relative`
-    QString relative;           // folder_mark: the folder's path below the walk's root
+    QString relative;           // the folder's path below the walk's root (a file of the walk: its folder's)
     QString folder;             // a file's folder, or the folder entered (drive-letter model)
     QString name;               // its name in that folder
-    QString shown;              // the name its entries show
+    QString shown;              // the name its entries show; empty for a file of the walk
     QString entry_folder;       // the folder its entries join `shown` to
     // A file of the walk: its folder as the walk held it open (none when it holds none),
     // and whether the folder listed it as a regular file itself.
     std::shared_ptr<const OpenFolder> open_folder;
     bool plain = false;
     QByteArray host_name;       // a file of the walk: its name's host bytes
+
+    // The name its entries show: for a file of the walk its path below the root, made
+    // only when asked (most files give no entry).
+    QString shown_name() const;
 };
 
 // Gives a run's items in order; asked on the source's own thread.
@@ -96,7 +100,7 @@ struct FileEvents {
 
 class SearchAhead : public std::enable_shared_from_this<SearchAhead> {
 public:
-    static constexpr int files_ahead = 256;
+    static constexpr int files_ahead = 1024;
     static constexpr qsizetype events_ahead = 8 * 1024 * 1024;   // 64 MiB of line numbers
     static constexpr qsizetype items_ahead = 4096;               // items listed ahead
     static constexpr int reach_step = files_ahead / 2;   // files the reach moves before idle workers wake
@@ -151,6 +155,8 @@ private:
     void work();
     void list();
     void drop_jobs();   // with the lock held
+    // The jobs the window is done with, handed out to be let go of without the lock (with it held).
+    std::vector<std::shared_ptr<Job>> take_spent();
     bool window_waits_for(const std::shared_ptr<Job> &job) const;   // with the lock held
     // `helping`: on the window's thread, which gives a file of more than one buffer back.
     void search(const std::shared_ptr<Job> &job, const SearchKey &key, bool helping);
@@ -161,6 +167,9 @@ private:
     std::condition_variable m_to_workers;   // a job to search, the front moved, a stop
     std::condition_variable m_to_source;    // room for items, a new source
     std::deque<std::shared_ptr<Job>> m_jobs;   // the front first
+    // Jobs the window is done with, let go of by the lister, which made them: memory is
+    // given back on the thread that took it, and the window's thread spends nothing on it.
+    std::vector<std::shared_ptr<Job>> m_spent;
     std::shared_ptr<ItemSource> m_source;
     std::optional<std::pair<QString, QString>> m_walk;
     quint64 m_epoch = 0;        // counts the sources started

@@ -222,7 +222,8 @@ TextFile::TextFile(TextFile &&other) noexcept
       m_before_read(std::move(other.m_before_read)),
       m_bytes_read(other.m_bytes_read),
       m_stopped(other.m_stopped),
-      m_size(other.m_size)
+      m_size(other.m_size),
+      m_as_opened(other.m_as_opened)
 {
 }
 
@@ -245,6 +246,7 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         m_bytes_read = other.m_bytes_read;
         m_stopped = other.m_stopped;
         m_size = other.m_size;
+        m_as_opened = other.m_as_opened;
     }
     return *this;
 }
@@ -281,8 +283,14 @@ qint64 TextFile::read(char *buffer, qint64 size)
         if (m_head_given == m_head_size)
             give_back(m_head);
     }
-    if (given < size) {
-        const qint64 n = read_fd(buffer + given, size - given);
+    // Read as opened: once the size the file had then is handed out, it has ended, and no
+    // read is made to be told so.
+    const auto all_given = [&] { return m_as_opened && m_size >= 0 && m_bytes_read + given >= m_size; };
+    if (given < size && !all_given()) {
+        qint64 want = size - given;
+        if (m_as_opened && m_size >= 0)
+            want = std::min(want, m_size - m_bytes_read - given);
+        const qint64 n = read_fd(buffer + given, want);
         if (n < 0 && given == 0) {
             // After a failure the file reads as ended.
             ::close(m_fd);
@@ -292,6 +300,8 @@ qint64 TextFile::read(char *buffer, qint64 size)
         m_reached_end = n == 0 && given > 0;
         given += std::max<qint64>(n, 0);
     }
+    if (given > 0 && all_given())
+        m_reached_end = true;
     m_bytes_read += given;
     return given;
 }

@@ -55,6 +55,12 @@ public:
     // give 0 (unless the file grows meanwhile).
     bool reached_end() const { return m_reached_end; }
 
+    // Reads the file as it was when it opened: once read() has handed out the size it had
+    // then, it reads as ended (reached_end() with the last bytes), and no read is made to
+    // be told so; bytes added since are not read. For a reader whose answer stands for the
+    // file as that look found it. A document's text reads to its end as ever.
+    void read_as_opened() { m_as_opened = true; }
+
     // Reads up to `size` bytes from `offset` without moving the sequential reading: the
     // count read, or -1 on an error.
     qint64 read_at(qint64 offset, char *buffer, qint64 size) const;
@@ -111,6 +117,7 @@ private:
     qint64 m_bytes_read = 0;               // the sum of read()'s counts
     bool m_stopped = false;                // m_before_read said stop: reads give 0
     qint64 m_size = -1;                    // the file's size when opened; -1 for a document's text
+    bool m_as_opened = false;              // see read_as_opened()
 };
 
 // How `file` reads (text_format.h): the user's chosen encoding, or detection, from its

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace search;
 using namespace Qt::StringLiterals;
@@ -22,6 +23,8 @@ private slots:
     void cannot_open();
     void tells_what_it_looked_at();
     void reads_what_was_added_after_opening();
+    void reads_as_opened_when_asked_data();
+    void reads_as_opened_when_asked();
     void moved_from_file_reads_as_ended();
     void closes_its_descriptor();
     void delete_removes_a_regular_file();
@@ -162,6 +165,43 @@ void TstTextFile::reads_what_was_added_after_opening()
     QCOMPARE(f->read(buffer, sizeof buffer), 13);
     QCOMPARE(QByteArray(buffer, 13), "abc\r\ndef\r\nghi"_ba);
     QCOMPARE(f->read(buffer, sizeof buffer), 0);
+}
+
+void TstTextFile::reads_as_opened_when_asked_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("held whole when opened") << "abc\r\ndef"_ba;
+    QTest::newRow("longer than what opening reads") << QByteArray(3 * 1024 * 1024 + 5, 'x');
+}
+
+// A file that grows while it is read reads as it was when it opened, and its last bytes
+// tell its end; bytes added later are not read.
+void TstTextFile::reads_as_opened_when_asked()
+{
+    QFETCH(QByteArray, content);
+    write("b.txt", content);
+    std::optional<TextFile> f = TextFile::open(m_drives, u"C:\\b.txt"_s);
+    QVERIFY(f);
+    f->read_as_opened();
+    const int fd = ::open(host("b.txt").constData(), O_WRONLY | O_APPEND);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "\r\nghi", 5), ssize_t(5));
+    ::close(fd);
+    QByteArray read;
+    std::vector<char> buffer(256 * 1024);
+    bool ended = false;
+    for (;;) {
+        const qint64 n = f->read(buffer.data(), qint64(buffer.size()));
+        QVERIFY(n >= 0);
+        if (n == 0)
+            break;
+        QVERIFY(!ended);   // nothing after the read that told the end
+        read.append(buffer.data(), n);
+        ended = f->reached_end();
+    }
+    QVERIFY(ended);
+    QCOMPARE(read.size(), content.size());
+    QVERIFY(read == content);
 }
 
 void TstTextFile::moved_from_file_reads_as_ended()
