@@ -100,7 +100,7 @@ struct FileEvents {
 
 class SearchAhead : public std::enable_shared_from_this<SearchAhead> {
 public:
-    static constexpr int files_ahead = 1024;
+    static constexpr int files_ahead = 256;
     static constexpr qsizetype events_ahead = 8 * 1024 * 1024;   // 64 MiB of line numbers
     static constexpr qsizetype items_ahead = 4096;               // items listed ahead
     static constexpr int reach_step = files_ahead / 2;   // files the reach moves before idle workers wake
