@@ -171,7 +171,12 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     FoldedFileResult result;
     bool stopped = false;
     bool paused = false;   // the file gave its first read
-    if (m_matcher.exact() && m_ahead->claim_front()) {
+    // What a worker's search of the file gave so far, taken with the look at whether one began it.
+    FileEvents taken;
+    SearchAhead::Front front = SearchAhead::Front::Pending;
+    if (m_matcher.exact())
+        front = m_ahead->claim_or_take(taken);
+    if (front == SearchAhead::Front::Claimed) {
         // No worker has begun the file: searched here, at once, as the window always did
         // (the exact search pauses at every read, so this is never long without a pause).
         // In the folder the walk holds open, once its path named it as the run entered it.
@@ -203,7 +208,8 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
         result.too_long_line = here.too_long_line;
         stopped = here.stopped;
     } else {
-        replay(folder, name, shown, entry_folder, position, walked, keep_going, result, stopped, paused);
+        replay(folder, name, shown, entry_folder, position, walked, keep_going, taken,
+               front == SearchAhead::Front::Taken, result, stopped, paused);
     }
     m_begun = false;
     m_ahead->pop();
@@ -243,11 +249,10 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
 
 void FolderRun::replay(const QString &folder, const QString &name, const std::function<const QString &()> &shown,
                        const QString &entry_folder, qsizetype position, const RunItem *walked,
-                       const std::function<bool()> &keep_going, FoldedFileResult &result, bool &stopped,
-                       bool &paused)
+                       const std::function<bool()> &keep_going, FileEvents &taken, bool given_first,
+                       FoldedFileResult &result, bool &stopped, bool &paused)
 {
     // The file's pauses and hits, in the order its search gave them.
-    FileEvents taken;
     bool checked = false;
     // A file whose search gives nothing for a while (one long line under a slow pattern)
     // still lets the window take input, Esc included, soon enough to stop within a tenth
@@ -257,7 +262,7 @@ void FolderRun::replay(const QString &folder, const QString &name, const std::fu
     // rather than wait for it (the exact search only, which is never long on one buffer).
     const bool help = m_matcher.exact();
     while (!stopped) {
-        bool given = m_ahead->take(taken, std::chrono::milliseconds(0));
+        bool given = std::exchange(given_first, false) || m_ahead->take(taken, std::chrono::milliseconds(0));
         while (!given && help && m_ahead->front_begun() && m_ahead->help())
             given = m_ahead->take(taken, std::chrono::milliseconds(0));
         if (!given && !m_ahead->take(taken, wait)) {

@@ -142,10 +142,11 @@ private:
     Searched search_one(const QString &folder, const QString &name, const QString &entry_folder,
                         qsizetype position, const RunItem *walked = nullptr);
     // Replays what a worker's search of the front file gave; `shown` gives the name its
-    // entries show.
+    // entries show. `taken`: what was taken of it already (`given_first`: something was).
     void replay(const QString &folder, const QString &name, const std::function<const QString &()> &shown,
                 const QString &entry_folder, qsizetype position, const RunItem *walked,
-                const std::function<bool()> &keep_going, FoldedFileResult &result, bool &stopped, bool &paused);
+                const std::function<bool()> &keep_going, FileEvents &taken, bool given_first,
+                FoldedFileResult &result, bool &stopped, bool &paused);
     [[nodiscard]] bool read_phrase();
     SearchKey key() const;
     // Starts the work ahead again from the file the run reaches now, in `folder`.

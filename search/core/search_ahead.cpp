@@ -288,26 +288,18 @@ std::shared_ptr<const RunItem> SearchAhead::front()
     return std::shared_ptr<const RunItem>(job, &job->item);
 }
 
-bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
+bool SearchAhead::front_ready() const
 {
-    auto lock = take_lock(m_mutex);
-    const auto ready_now = [this] {
-        if (m_jobs.empty())
-            return m_shutdown || m_source_done;
-        return m_shutdown || !m_jobs.front()->events.events.empty() || m_jobs.front()->events.done;
-    };
-    bool ready = ready_now();
-    if (!ready && wait.count() > 0) {
-        m_window_waits = true;
-        m_window_waits_since = std::chrono::steady_clock::now();
-        ready = m_to_window.wait_for(lock, wait, ready_now);
-        m_window_waits = false;
-    }
-    if (!ready)
-        return false;
+    if (m_jobs.empty())
+        return m_shutdown || m_source_done;
+    return m_shutdown || !m_jobs.front()->events.events.empty() || m_jobs.front()->events.done;
+}
+
+bool SearchAhead::take_locked(FileEvents &taken)
+{
     if (m_jobs.empty()) {
         taken.done = true;
-        return true;
+        return false;
     }
     FileEvents &given = m_jobs.front()->events;
     m_held -= qsizetype(given.events.size());
@@ -321,7 +313,23 @@ bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
     taken.stamp = given.stamp;
     if (given.done)
         taken.result = given.result;
-    const bool room = m_full_workers > 0;
+    return m_full_workers > 0;
+}
+
+bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
+{
+    auto lock = take_lock(m_mutex);
+    const auto ready_now = [this] { return front_ready(); };
+    bool ready = ready_now();
+    if (!ready && wait.count() > 0) {
+        m_window_waits = true;
+        m_window_waits_since = std::chrono::steady_clock::now();
+        ready = m_to_window.wait_for(lock, wait, ready_now);
+        m_window_waits = false;
+    }
+    if (!ready)
+        return false;
+    const bool room = take_locked(taken);
     lock.unlock();
     // Room for the workers that wait with events held.
     if (room)
@@ -329,19 +337,26 @@ bool SearchAhead::take(FileEvents &taken, std::chrono::milliseconds wait)
     return true;
 }
 
+SearchAhead::Front SearchAhead::claim_or_take(FileEvents &taken)
+{
+    auto lock = take_lock(m_mutex);
+    if (!m_jobs.empty() && !m_jobs.front()->claimed && !m_jobs.front()->item.folder_mark) {
+        m_jobs.front()->claimed = true;
+        return Front::Claimed;
+    }
+    if (!front_ready())
+        return Front::Pending;
+    const bool room = take_locked(taken);
+    lock.unlock();
+    if (room)
+        m_to_workers.notify_all();
+    return Front::Taken;
+}
+
 bool SearchAhead::front_begun() const
 {
     const auto lock = take_lock(m_mutex);
     return !m_jobs.empty() && m_jobs.front()->begun.load(std::memory_order_relaxed);
-}
-
-bool SearchAhead::claim_front()
-{
-    const auto lock = take_lock(m_mutex);
-    if (m_jobs.empty() || m_jobs.front()->claimed || m_jobs.front()->item.folder_mark)
-        return false;
-    m_jobs.front()->claimed = true;
-    return true;
 }
 
 void SearchAhead::redo_front()

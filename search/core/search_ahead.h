@@ -140,8 +140,11 @@ public:
     bool help();
     // Whether a worker is reading the front file (not only about to).
     bool front_begun() const;
-    // Takes the front file to be searched by the caller, when no worker has begun it.
-    bool claim_front();
+    // Takes the front file to be searched by the caller, when no worker has begun it
+    // (Claimed); or else adds to `taken` what its search gave, as take() does without a
+    // wait (Taken), or tells that it gave nothing yet (Pending).
+    enum class Front { Claimed, Taken, Pending };
+    Front claim_or_take(FileEvents &taken);
     // Searches the front file again: it is not what was searched.
     void redo_front();
     // Done with the front item.
@@ -158,6 +161,10 @@ private:
     // The jobs the window is done with, handed out to be let go of without the lock (with it held).
     std::vector<std::shared_ptr<Job>> take_spent();
     bool window_waits_for(const std::shared_ptr<Job> &job) const;   // with the lock held
+    // With the lock held: whether the front file gave something or ended (or nothing is left).
+    bool front_ready() const;
+    // With the lock held, the front file ready: take()'s taking; whether workers wait for room.
+    bool take_locked(FileEvents &taken);
     // `helping`: on the window's thread, which gives a file of more than one buffer back.
     void search(const std::shared_ptr<Job> &job, const SearchKey &key, bool helping);
 
