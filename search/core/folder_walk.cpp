@@ -92,8 +92,13 @@ std::optional<QString> FolderWalk::next()
         QString relative = top.relative.isEmpty() ? child.name.name : top.relative + u'\\' + child.name.name;
         if (m_entered.count(child.id))
             continue;
-        const std::optional<QByteArray> host = m_drives->to_host(folder_path(relative));
-        const int fd = host ? ::open(host->constData(), folder_flags) : -1;
+        int fd = -1;
+        if (top.folder) {
+            fd = ::openat(top.folder->fd(), child.host.constData(), folder_flags);
+        } else {
+            const std::optional<QByteArray> host = m_drives->to_host(folder_path(relative));
+            fd = host ? ::open(host->constData(), folder_flags) : -1;
+        }
         if (fd < 0)
             continue;   // gone, renamed, replaced by a link or a file, or unreadable
         struct stat st;
@@ -150,21 +155,28 @@ void FolderWalk::push_level(int fd, Identity id, QString relative)
             struct stat st;
             if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
                 continue;
-            level.children.push_back({listed_name(QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)))), {st.st_dev, st.st_ino}});
+            const QByteArray host(raw, qsizetype(std::strlen(raw)));
+            level.children.push_back({listed_name(host), {st.st_dev, st.st_ino}, host});
         }
     }
     std::sort(level.children.begin(), level.children.end(),
               [](const Child &a, const Child &b) { return listed_before(a.name, b.name); });
-    m_stack.push_back(std::move(level));
-    if (files.empty()) {
+    // Held open for its files, and while its subfolders are entered.
+    std::shared_ptr<const OpenFolder> held;
+    if (files.empty() && level.children.empty())
         ::close(fd);
+    else
+        held = OpenFolder::hold(fd, id.first, id.second);
+    if (!level.children.empty())
+        level.folder = held;
+    m_stack.push_back(std::move(level));
+    if (files.empty())
         return;
-    }
     std::sort(files.begin(), files.end(), [](const Listed &a, const Listed &b) { return listed_before(a.name, b.name); });
     m_files.reserve(files.size());
     for (Listed &file : files)
         m_files.push_back({std::move(file.name.name), file.plain, std::move(file.host)});
-    m_folder = OpenFolder::hold(fd, id.first, id.second);
+    m_folder = std::move(held);
 }
 
 }  // namespace search

@@ -73,12 +73,17 @@ private:
     using Identity = std::pair<dev_t, ino_t>;
     struct Child {
         ListedName name;
-        Identity id;   // as listed: entering checks that the name still names this folder
+        Identity id;       // as listed: entering checks that the name still names this folder
+        QByteArray host;   // its name's own bytes
     };
     struct Level {
         QString relative;             // this folder's path below the root, "" for the root
         std::vector<Child> children;  // its subfolders, in walk order
         size_t next = 0;              // index of the next child to enter
+        // The folder held open while its subfolders are entered, which are then opened by
+        // their names in it; none when no more folders may be held (they are opened by
+        // their paths).
+        std::shared_ptr<const OpenFolder> folder;
     };
 
     // Reads the subfolders of the open folder `fd` into a new level, and with a pattern
