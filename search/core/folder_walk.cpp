@@ -92,6 +92,9 @@ std::optional<QString> FolderWalk::next()
         QString relative = top.relative.isEmpty() ? child.name.name : top.relative + u'\\' + child.name.name;
         if (m_entered.count(child.id))
             continue;
+        // By its name in its folder, held open since that was listed (a folder above it
+        // renamed or replaced meanwhile is then no matter: the run checks each folder's
+        // path as it reaches it); by its path when none is held.
         int fd = -1;
         if (top.folder) {
             fd = ::openat(top.folder->fd(), child.host.constData(), folder_flags);
@@ -103,7 +106,8 @@ std::optional<QString> FolderWalk::next()
             continue;   // gone, renamed, replaced by a link or a file, or unreadable
         struct stat st;
         // The name must still name the folder that was listed: one renamed away and
-        // another put in its place (or a folder above replaced by a link) is passed over.
+        // another put in its place (or, opened by its path, a folder above replaced by a
+        // link) is passed over.
         if (::fstat(fd, &st) != 0 || Identity{st.st_dev, st.st_ino} != child.id) {
             ::close(fd);
             continue;
