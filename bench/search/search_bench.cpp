@@ -184,7 +184,7 @@ int main(int argc, char **argv)
                                   print_hit(name, line);
                               },
                               pattern);
-        FolderRun run(drives, window, *PhraseMatcher::make(phrase, {}), RunScope::ListedAndBelow, {}, getenv("TT") ? atoi(getenv("TT")) : 0);
+        FolderRun run(drives, window, *PhraseMatcher::make(phrase, {}), RunScope::ListedAndBelow);
         run.run();
         files = run.state().figures.files;
     } else if (mode == "file-options") {
