@@ -40,7 +40,8 @@ QIcon program_icon(const QString &name)
     for (QDirIterator images(QStringLiteral(":/icons"), QDir::Files); images.hasNext();) {
         const QString file = images.next();
         const QString shown = images.fileName();
-        if (shown.startsWith(prefix) && shown.endsWith(u".png") && shown.size() > prefix.size() + 4)
+        if (shown.size() >= prefix.size() + 4 && shown.startsWith(prefix, Qt::CaseInsensitive)
+            && shown.endsWith(u".png", Qt::CaseInsensitive))
             files.append(file);
     }
     return files.isEmpty() ? QIcon() : QIcon(new ReadAtFirstUse(files));
