@@ -11,8 +11,12 @@ namespace desktop_look {
 
 void install_designed_fonts()
 {
-    QStringList faces{QStringLiteral("IPAPGothic")};
-    for (const QString &family : QFontDatabase::families(QFontDatabase::Japanese)) {
+    // IPAPGothic when it is installed, then every other face that writes Japanese.
+    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+    QStringList faces;
+    if (japanese.contains(QStringLiteral("IPAPGothic")) || japanese.isEmpty())
+        faces.append(QStringLiteral("IPAPGothic"));
+    for (const QString &family : japanese) {
         if (!faces.contains(family))
             faces.append(family);
     }
@@ -30,8 +34,12 @@ void install_designed_fonts()
 
 QStringList designed_families(const QString &designed)
 {
+    // The first face only: a font that names one family looks for a face to borrow from
+    // only when its face lacks a character, while one that names several has fontconfig
+    // sort every face for each script and size it is drawn in, a cost paid before the
+    // first window shows. The first face writes every character of the captions.
     const QStringList faces = QFont::substitutes(designed);
-    return faces.isEmpty() ? QStringList{designed} : faces;
+    return QStringList{faces.isEmpty() ? designed : faces.first()};
 }
 
 bool load_japanese_translations(QCoreApplication &app)

@@ -16,8 +16,8 @@ inline constexpr char16_t designed_gothic[] = u"ＭＳ Ｐゴシック";
 // application exists and before any window.
 void install_designed_fonts();
 
-// The faces that draw a designed face, in order of preference (the name itself before the
-// substitutions are installed). A font that asks for them by their own names spares the
+// The face that draws a designed face: the first installed of its substitutions (the name
+// itself before they are installed). A font that asks for it by its own name spares the
 // toolkit a search for the missing designed name, in fontconfig, for every script drawn.
 QStringList designed_families(const QString &designed);
 

@@ -3,6 +3,7 @@
 #include "icon_at_first_use.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 namespace desktop_look {
 
@@ -31,11 +32,18 @@ private:
 
 QIcon program_icon(const QString &name)
 {
-    // Only the names are listed here; no image is opened.
-    const QDir images(QStringLiteral(":/icons"));
+    // Only the names are listed here; no image is opened. The names are matched here
+    // rather than by a name filter, which the toolkit makes into a regular expression,
+    // compiled to machine code, at every start.
+    const QString prefix = name + u'-';
     QStringList files;
-    for (const QString &file : images.entryList({name + QStringLiteral("-*.png")}, QDir::Files))
-        files.append(images.filePath(file));
+    for (QDirIterator images(QStringLiteral(":/icons"), QDir::Files); images.hasNext();) {
+        const QString file = images.next();
+        const QString shown = images.fileName();
+        if (shown.size() >= prefix.size() + 4 && shown.startsWith(prefix, Qt::CaseInsensitive)
+            && shown.endsWith(u".png", Qt::CaseInsensitive))
+            files.append(file);
+    }
     return files.isEmpty() ? QIcon() : QIcon(new ReadAtFirstUse(files));
 }
 

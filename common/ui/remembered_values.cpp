@@ -9,9 +9,31 @@ RememberedOptions::RememberedOptions(std::function<std::unique_ptr<QSettings>()>
 {
 }
 
+RememberedOptions::~RememberedOptions() = default;
+
+RememberedOptions::Held::Held(const RememberedOptions &options) : m_options(options)
+{
+    if (m_options.m_holds++ == 0)
+        m_options.m_held = m_options.m_open();
+}
+
+RememberedOptions::Held::~Held()
+{
+    if (--m_options.m_holds == 0)
+        m_options.m_held.reset();
+}
+
+template <typename F>
+auto RememberedOptions::with_settings(F use) const
+{
+    if (m_held)
+        return use(*m_held);
+    return use(*m_open());
+}
+
 QString RememberedOptions::stored_text(const QString &key) const
 {
-    const QVariant value = m_open()->value(key);
+    const QVariant value = with_settings([&key](QSettings &settings) { return settings.value(key); });
     // A file written by hand may hold a list ("a, b") where one value belongs.
     if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList)
         return {};
@@ -32,7 +54,7 @@ bool RememberedOptions::flag(const QString &key, bool fallback) const
 
 void RememberedOptions::set_flag(const QString &key, bool on) const
 {
-    m_open()->setValue(key, on);
+    with_settings([&](QSettings &settings) { settings.setValue(key, on); });
 }
 
 QString RememberedOptions::choice(const QString &key, const QStringList &names, const QString &fallback) const
@@ -43,7 +65,7 @@ QString RememberedOptions::choice(const QString &key, const QStringList &names, 
 
 void RememberedOptions::set_choice(const QString &key, const QString &name) const
 {
-    m_open()->setValue(key, name);
+    with_settings([&](QSettings &settings) { settings.setValue(key, name); });
 }
 
 }  // namespace desktop_look

@@ -33,6 +33,21 @@ public:
     // open gives the program's settings, opened afresh for each read and write, so that a
     // test (or a user) pointing the configuration folder elsewhere is always followed.
     explicit RememberedOptions(std::function<std::unique_ptr<QSettings>()> open);
+    ~RememberedOptions();
+
+    // While one lives, every read and write goes through one opening of the settings
+    // rather than one each: a window reads a dozen options as it is built, and each
+    // opening looks for four files. Holds nest; the last one to go closes (and writes) it.
+    class Held {
+    public:
+        explicit Held(const RememberedOptions &options);
+        ~Held();
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+
+    private:
+        const RememberedOptions &m_options;
+    };
 
     // An option with a check mark: only "true" or "false" (as this writes them) count.
     bool flag(const QString &key, bool fallback) const;
@@ -73,7 +88,13 @@ private:
     // The stored value as text; empty when there is none or it is no plain text (a list).
     QString stored_text(const QString &key) const;
 
+    // The held opening when there is one, else a fresh one.
+    template <typename F>
+    auto with_settings(F use) const;
+
     std::function<std::unique_ptr<QSettings>()> m_open;
+    mutable std::unique_ptr<QSettings> m_held;   // while m_holds > 0
+    mutable int m_holds = 0;
 };
 
 }  // namespace desktop_look

@@ -3,12 +3,15 @@
 #include "form1.h"
 #include "form2.h"
 #include "form3.h"
+#include "remembered_options.h"
 #include "window_look.h"
 
 namespace counter {
 
 QuellattoWindow *create_window(WindowKind kind)
 {
+    // The window's menus read their remembered options through one opening.
+    const desktop_look::RememberedOptions::Held held(remembered_options());
     switch (kind) {
     case WindowKind::Counter:
         return new Form1;

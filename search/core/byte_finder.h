@@ -66,23 +66,68 @@ private:
         const __m256i second = _mm256_set1_epi8(m_needle[m_second]);
         const char *p = data;
         const char *last = data + size - n;
+        // Sixty-four positions a round while no pair meets; the pair found is confirmed
+        // here, and the scan goes on after the round.
+        while (p + 63 <= last) {
+            quint64 mask = 0;
+            p = scan_pairs(p, last, m_first, m_second, first, second, &mask);
+            if (!mask)
+                break;
+            if (const char *at = confirm(p, mask)) {
+                *found = at;
+                return false;
+            }
+            p += 64;
+        }
         while (p + 31 <= last) {
             const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_first));
             const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_second));
-            unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, first),
-                                                                            _mm256_cmpeq_epi8(y, second))));
-            while (mask) {
-                const char *at = p + __builtin_ctz(mask);
-                if (std::memcmp(at, m_needle.constData(), size_t(n)) == 0) {
-                    *found = at;
-                    return false;
-                }
-                mask &= mask - 1;
+            const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, first),
+                                                                                  _mm256_cmpeq_epi8(y, second))));
+            if (const char *at = confirm(p, mask)) {
+                *found = at;
+                return false;
             }
             p += 32;
         }
         *found = p;
         return true;
+    }
+
+    // From p, sixty-four positions a round, up to the first round where the pair's bytes
+    // meet (its positions in *mask, bit i for p + i, and that round's p returned), or up to
+    // `last` with *mask 0. One test and one branch for two blocks; nothing called, so the
+    // pair's bytes stay in registers.
+    __attribute__((target("avx2"), noinline)) static const char *scan_pairs(const char *p, const char *last,
+                                                                          qsizetype a, qsizetype b, __m256i first,
+                                                                          __m256i second, quint64 *mask)
+    {
+        for (; p + 63 <= last; p += 64) {
+            const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + a));
+            const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + b));
+            const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 + a));
+            const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 + b));
+            const __m256i m0 = _mm256_and_si256(_mm256_cmpeq_epi8(x0, first), _mm256_cmpeq_epi8(y0, second));
+            const __m256i m1 = _mm256_and_si256(_mm256_cmpeq_epi8(x1, first), _mm256_cmpeq_epi8(y1, second));
+            const __m256i any = _mm256_or_si256(m0, m1);
+            if (!_mm256_testz_si256(any, any)) {
+                *mask = quint64(unsigned(_mm256_movemask_epi8(m0))) | quint64(unsigned(_mm256_movemask_epi8(m1))) << 32;
+                return p;
+            }
+        }
+        return p;
+    }
+
+    // The first position of `mask` (bit i: position p + i) where the whole phrase stands.
+    const char *confirm(const char *p, quint64 mask) const
+    {
+        while (mask) {
+            const char *at = p + __builtin_ctzll(mask);
+            if (std::memcmp(at, m_needle.constData(), size_t(m_needle.size())) == 0)
+                return at;
+            mask &= mask - 1;
+        }
+        return nullptr;
     }
 
     const char *find_narrow(const char *data, qsizetype size) const
@@ -98,14 +143,10 @@ private:
         while (p + 15 <= last) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m_first));
             const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m_second));
-            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, first),
-                                                                      _mm_cmpeq_epi8(y, second))));
-            while (mask) {
-                const char *at = p + __builtin_ctz(mask);
-                if (std::memcmp(at, m_needle.constData(), size_t(n)) == 0)
-                    return at;
-                mask &= mask - 1;
-            }
+            const unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, first),
+                                                                            _mm_cmpeq_epi8(y, second))));
+            if (const char *at = confirm(p, mask))
+                return at;
             p += 16;
         }
         return static_cast<const char *>(

@@ -6,10 +6,45 @@
 
 namespace search {
 
-qint64 count_crlf(const char *data, qsizetype size)
+namespace {
+
+// CR LF pairs starting in [data, data + *counted), thirty-two positions at a time, for a
+// processor that has them; *counted is where the rest begins.
+__attribute__((target("avx2"))) qint64 count_crlf_wide(const char *data, qsizetype size, qsizetype *counted)
 {
     qint64 count = 0;
     qsizetype i = 0;
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    while (i + 33 <= size) {
+        __m256i lanes = zero;
+        for (int round = 0; round < 255 && i + 33 <= size; ++round, i += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + 1));
+            lanes = _mm256_sub_epi8(lanes, _mm256_and_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(b, lf)));
+        }
+        const __m256i sums = _mm256_sad_epu8(lanes, zero);
+        count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2)
+            + _mm256_extract_epi64(sums, 3);
+    }
+    *counted = i;
+    return count;
+}
+
+}  // namespace
+
+qint64 count_crlf(const char *data, qsizetype size)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    qint64 count = 0;
+    qsizetype i = 0;
+    if (wide) {
+        count = count_crlf_wide(data, size, &i);
+        data += i;
+        size -= i;
+        i = 0;
+    }
     // Sixteen positions at a time: a CR in one lane, an LF in the same lane one byte on.
     // Each lane counts its pairs in a byte (0xFF per match, subtracted), summed before a
     // lane can overflow; no per-block popcount, which the base instruction set lacks.
@@ -64,22 +99,31 @@ namespace {
 
 // LF bytes in [data, data + size), thirty-two lanes at a time where the processor has
 // them, sixteen otherwise, counted as count_crlf counts.
-__attribute__((target("avx2"))) qint64 count_lf_wide(const char *data, qsizetype size)
+__attribute__((target("avx2,popcnt"))) qint64 count_lf_wide(const char *data, qsizetype size)
 {
     qint64 count = 0;
     qsizetype i = 0;
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i zero = _mm256_setzero_si256();
-    while (i + 32 <= size) {
-        __m256i lanes = zero;
-        for (int round = 0; round < 255 && i + 32 <= size; ++round, i += 32) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
-            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(a, lf));
+    // Four blocks a round into two sets of lanes, up to 127 rounds before the lanes (each
+    // counting up to 254) are summed.
+    while (i + 128 <= size) {
+        const qsizetype rounds = std::min<qsizetype>((size - i) / 128, 127);
+        __m256i a = zero, b = zero;
+        for (qsizetype r = 0; r < rounds; ++r, i += 128) {
+            const auto *v = reinterpret_cast<const __m256i *>(data + i);
+            a = _mm256_sub_epi8(a, _mm256_cmpeq_epi8(_mm256_loadu_si256(v), lf));
+            b = _mm256_sub_epi8(b, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 1), lf));
+            a = _mm256_sub_epi8(a, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 2), lf));
+            b = _mm256_sub_epi8(b, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 3), lf));
         }
-        const __m256i sums = _mm256_sad_epu8(lanes, zero);
+        const __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(a, zero), _mm256_sad_epu8(b, zero));
         count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2)
             + _mm256_extract_epi64(sums, 3);
     }
+    for (; i + 32 <= size; i += 32)
+        count += __builtin_popcount(unsigned(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i)), lf))));
     for (; i < size; ++i)
         count += data[i] == '\n';
     return count;

@@ -593,9 +593,6 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
     bool given_back = helping && file && stamp.size > quint64(default_read_buffer);
     if (given_back)
         file.reset();
-    // A long file on a cold disk is asked for whole at once, besides the reads in order.
-    if (file && stamp.size > quint64(4 * default_read_buffer))
-        file->read_ahead_whole();
     bool stale = false;
 
     std::vector<qint64> found;   // hits not handed over yet

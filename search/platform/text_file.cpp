@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -18,6 +17,7 @@ namespace search {
 
 namespace {
 constexpr off_t sequential_from = 128 * 1024;   // the kernel's usual read-ahead window
+constexpr qint64 first_read = 4096;             // a page: see finish_open
 
 // A head buffer (detection_window bytes) that the last file closed on this thread left: a
 // thread that reads many files one after another allocates it once.
@@ -150,9 +150,17 @@ bool TextFile::finish_open(const struct stat &st, const std::function<std::optio
     // to find its end), the detection window of a larger one.
     const qint64 want = std::clamp<qint64>(m_size + 1, documents::sniffed_bytes, detection_window);
     m_head = take_head();
+    // A file longer than its head is read from its first page alone at first. The kernel
+    // sizes its first read-ahead after the first read, and fills it with single pages;
+    // each later read-ahead is larger and takes larger pages. Begun small, the window
+    // grows to large pages within the first few reads, and a long file read from the disk
+    // lands in a few dozen pieces rather than in hundreds of pages, each of which costs
+    // its allocation and a step of every later read. A file in memory already costs one
+    // more read call.
+    const qint64 first = m_size > want ? first_read : want;
     qint64 got = 0;
     while (got < want) {
-        const qint64 n = read_fd(m_head.get() + got, want - got);
+        const qint64 n = read_fd(m_head.get() + got, got == 0 ? first : want - got);
         if (n < 0)
             return false;
         if (n == 0)
@@ -304,19 +312,6 @@ qint64 TextFile::read(char *buffer, qint64 size)
         m_reached_end = true;
     m_bytes_read += given;
     return given;
-}
-
-void TextFile::read_ahead_whole() const
-{
-    if (m_fd < 0)
-        return;
-    // A file whose last byte is in memory already is most likely there whole: asking for
-    // it again would only walk its pages. A read that must not wait tells, in one call.
-    char last = 0;
-    iovec one{&last, 1};
-    if (m_size > 0 && ::preadv2(m_fd, &one, 1, off_t(m_size - 1), RWF_NOWAIT) == 1)
-        return;
-    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_WILLNEED);
 }
 
 qint64 TextFile::read_at(qint64 offset, char *buffer, qint64 size) const

@@ -65,10 +65,6 @@ public:
     // count read, or -1 on an error.
     qint64 read_at(qint64 offset, char *buffer, qint64 size) const;
 
-    // Asks the kernel to read the whole file ahead, besides the reads in order: a long
-    // file on a cold disk is then in flight at once.
-    void read_ahead_whole() const;
-
     // read_at for detection: the file's start as it was when it opened, where that is
     // held (its whole, for a small file), and read_at otherwise.
     qint64 start_at(qint64 offset, char *buffer, qint64 size) const;

@@ -7,7 +7,7 @@ namespace search {
 
 using desktop_look::install_designed_fonts;
 
-// The faces that draw "ＭＳ Ｐゴシック", in order of preference.
+// The face that draws "ＭＳ Ｐゴシック".
 inline QStringList gothic_families()
 {
     return desktop_look::designed_families(QString::fromUtf16(desktop_look::designed_gothic));

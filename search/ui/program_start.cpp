@@ -1,5 +1,6 @@
 #include "program_start.h"
 #include "fonts.h"
+#include "remembered_options.h"
 #include "style_icons.h"
 
 #include <QApplication>
@@ -22,8 +23,13 @@ std::unique_ptr<Form1> start_program(const DriveMap &drives, const QByteArray &s
 {
     const QString program_folder =
         drives.to_drive_path(QFile::encodeName(QCoreApplication::applicationDirPath())).value_or(QString());
-    auto form = std::make_unique<Form1>(drives, program_folder);
-    form->start_up();
+    auto form = [&] {
+        // The menus and lists read their remembered options through one opening.
+        const desktop_look::RememberedOptions::Held held(remembered_options());
+        auto built = std::make_unique<Form1>(drives, program_folder);
+        built->start_up();
+        return built;
+    }();
     if (start_path.isEmpty())
         return form;
     const std::optional<StartPath> start =

@@ -49,6 +49,7 @@ private slots:
     void choice_data();
     void choice();
     void written_values_read_back();
+    void held_options_open_once();
     void unknown_program_has_no_icon();
 };
 
@@ -128,6 +129,36 @@ void TstRememberedValues::written_values_read_back()
     // A later choice replaces the earlier one.
     options.set_choice(u"paper/size"_s, papers, Paper::B5);
     QCOMPARE(options.choice(u"paper/size"_s, papers, Paper::A4), Paper::B5);
+}
+
+void TstRememberedValues::held_options_open_once()
+{
+    // While held (holds nest), reads and writes go through one opening and see each
+    // other; once let go, what was written is in the file and each read opens the
+    // settings again, so a folder pointed elsewhere meanwhile is followed.
+    const SettingsFile file("mnucase=true\n");
+    const SettingsFile elsewhere("mnucase=false\n");
+    int opened = 0;
+    QString at = file.path;
+    const desktop_look::RememberedOptions options([&opened, &at] {
+        ++opened;
+        return std::make_unique<QSettings>(at, QSettings::IniFormat);
+    });
+    {
+        const desktop_look::RememberedOptions::Held held(options);
+        {
+            const desktop_look::RememberedOptions::Held inner(options);
+            QVERIFY(options.flag(u"mnucase"_s, false));
+        }
+        options.set_flag(u"mnuwidth"_s, true);
+        QVERIFY(options.flag(u"mnuwidth"_s, false));
+        QCOMPARE(options.choice(u"paper/size"_s, papers, Paper::B5), Paper::B5);
+        QCOMPARE(opened, 1);
+    }
+    QVERIFY2(file.text().contains("mnuwidth=true\n"), file.text().constData());
+    at = elsewhere.path;
+    QVERIFY(!options.flag(u"mnucase"_s, true));
+    QCOMPARE(opened, 2);
 }
 
 void TstRememberedValues::unknown_program_has_no_icon()

@@ -1,5 +1,8 @@
+#include "byte_finder.h"
 #include "fixture.h"
 #include "line_reader.h"
+
+#include <QRandomGenerator>
 
 using namespace search;
 using namespace Qt::StringLiterals;
@@ -9,6 +12,7 @@ class TstLineReader : public QObject {
 private slots:
     void crlf_helpers_data();
     void crlf_helpers();
+    void byte_finder_finds_the_first_occurrence();
     void lines_data();
     void lines();
     void skip_counts_the_same_lines_data() { lines_data(); }
@@ -40,6 +44,10 @@ void TstLineReader::crlf_helpers_data()
         << (QByteArray(15, 'x') + "\r\n" + QByteArray(14, 'y') + "\r\n\r\n" + QByteArray(40, 'z') + "\r\n")
         << 4LL << qsizetype(15) << qsizetype(77);
     // Every other lane holds a pair in every block: the lane counters fill to their limit.
+    // Past thirty-two bytes, thirty-two lanes where the processor has them.
+    QTest::newRow("pairs across thirty-two lanes")
+        << (QByteArray(31, 'x') + "\r\n" + QByteArray(29, 'y') + "\r\n\r" + QByteArray(1, '\n') + QByteArray(33, 'z') + "\r\n")
+        << 4LL << qsizetype(31) << qsizetype(101);
     QTest::newRow("many pairs in every lane") << QByteArray("\r\n").repeated(5000) + "x"
                                               << 5000LL << qsizetype(0) << qsizetype(10000);
 }
@@ -53,6 +61,34 @@ void TstLineReader::crlf_helpers()
     QCOMPARE(count_crlf(bytes.constData(), bytes.size()), count);
     QCOMPARE(find_crlf(bytes.constData(), bytes.size()), first);
     QCOMPARE(end_of_last_crlf(bytes.constData(), bytes.size()), after_last);
+}
+
+// Against memmem, from every start, in text where the phrase's bytes and near misses are
+// common: candidates in both halves of a 64-byte round, across rounds, and at the end.
+void TstLineReader::byte_finder_finds_the_first_occurrence()
+{
+    QRandomGenerator random(20261213);
+    const QList<QByteArray> phrases = {"ab"_ba, "\xe6\x9d\xb1\xe4\xba\xac\xe9\x83\xbd\xe5\xba\x81"_ba,
+                                       "zzqqxxyy"_ba, "a\x81" "b\x81" "c\x81" "d"_ba};
+    for (const QByteArray &phrase : phrases) {
+        const ByteFinder finder(phrase);
+        for (int round = 0; round < 40; ++round) {
+            QByteArray text(int(random.bounded(300)), Qt::Uninitialized);
+            for (char &c : text)
+                c = phrase.at(random.bounded(int(phrase.size())));   // near misses everywhere
+            for (int planted = int(random.bounded(3)); planted > 0; --planted) {
+                const int at = int(random.bounded(qMax(1, int(text.size() - phrase.size() + 1))));
+                if (at + phrase.size() <= text.size())
+                    text.replace(at, phrase.size(), phrase);
+            }
+            for (qsizetype start = 0; start <= text.size(); ++start) {
+                const char *data = text.constData() + start;
+                const size_t size = size_t(text.size() - start);
+                const void *expected = memmem(data, size, phrase.constData(), size_t(phrase.size()));
+                QCOMPARE(static_cast<const void *>(finder.find(data, qsizetype(size))), expected);
+            }
+        }
+    }
 }
 
 void TstLineReader::lines_data()
