@@ -12,8 +12,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <immintrin.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,11 +161,6 @@ std::shared_ptr<SearchAhead> SearchAhead::make(DriveMap drives, int threads)
     // everything it uses.
     const auto run = [ahead](void (SearchAhead::*body)()) {
         return std::thread([ahead, body] {
-            // The window's thread hands the results out in order, and the run goes no faster
-            // than it: a thread of the work ahead, woken, waits for a processor of its own
-            // rather than take the window's from it.
-            const sched_param batch{};
-            pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
             (ahead.get()->*body)();
             const std::lock_guard lock(ahead->m_mutex);
             ++ahead->m_ended;
