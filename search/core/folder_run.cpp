@@ -51,7 +51,11 @@ FolderRun::FolderRun(const DriveMap &drives, RunWindow &window, PhraseMatcher ma
               : scope == RunScope::Listed ? std::optional<qint64>(window.file_count())
                                           : std::nullopt),
       m_positions(scope == RunScope::Selected ? 0 : window.file_count()),
-      m_ahead(SearchAhead::make(drives, threads > 0 ? threads : QThread::idealThreadCount()))
+      // One processor: no workers. The window searches each file as it reaches it, as the
+      // run of one thread did, and no file changes hands between threads on the way.
+      m_ahead(SearchAhead::make(drives, threads > 0                        ? threads
+                                        : QThread::idealThreadCount() > 1 ? QThread::idealThreadCount()
+                                                                           : 0))
 {
 }
 
@@ -174,11 +178,17 @@ FolderRun::Searched FolderRun::search_one(const QString &folder, const QString &
     // What a worker's search of the file gave so far, taken with the look at whether one began it.
     FileEvents taken;
     SearchAhead::Front front = SearchAhead::Front::Pending;
-    if (m_matcher.exact())
+    if (m_matcher.exact() || !m_ahead->has_workers()) {
+        // With no workers nothing but the window takes the file: it waits for the lister to
+        // give it first.
+        if (!m_ahead->has_workers())
+            m_ahead->front();
         front = m_ahead->claim_or_take(taken);
+    }
     if (front == SearchAhead::Front::Claimed) {
         // No worker has begun the file: searched here, at once, as the window always did
-        // (the exact search pauses at every read, so this is never long without a pause).
+        // (the exact search pauses at every read, so this is never long without a pause;
+        // with no workers, any search is the window's, and pauses as the paced search does).
         // In the folder the walk holds open, once its path named it as the run entered it.
         std::optional<TextFile> file;
         if (m_entered && m_walking) {

@@ -109,7 +109,7 @@ public:
     // phrase and a refused pattern search nothing, and the window says so itself).
     // `selected`: the file of a RunScope::Selected run.
     // The files are searched ahead on `threads` worker threads (0: as many as the machine
-    // runs at once), and handed to the window in order.
+    // runs at once, and none on one processor), and handed to the window in order.
     FolderRun(const DriveMap &drives, RunWindow &window, PhraseMatcher matcher, RunScope scope,
               QString selected = {}, int threads = 0);
     ~FolderRun();

@@ -150,7 +150,7 @@ struct SearchAhead::Job {
     FileEvents events;
 };
 
-SearchAhead::SearchAhead(DriveMap drives, int threads) : m_drives(std::move(drives)), m_threads(std::max(1, threads) + 1)
+SearchAhead::SearchAhead(DriveMap drives, int threads) : m_drives(std::move(drives)), m_threads(std::max(0, threads) + 1)
 {
 }
 

@@ -107,8 +107,10 @@ public:
     static constexpr qsizetype window_batch = 8;         // files done ahead before a waiting window wakes
     static constexpr std::chrono::milliseconds window_patience{4};   // then it wakes for what there is
 
-    // `threads` workers (at least one), searching in `drives`.
+    // `threads` workers, searching in `drives`. With none, only the items are listed ahead,
+    // and the window searches every file itself (claim_front).
     static std::shared_ptr<SearchAhead> make(DriveMap drives, int threads);
+    bool has_workers() const { return m_threads > 1; }
     // Ends the work: waits a little for the threads (a search inside one long match is
     // told to stop, and ends within milliseconds), and leaves a thread that still has not
     // ended to end by itself (it holds what it uses), so that the window never waits for it. To be called once, before the last owner lets go.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QThread>
+#include <sched.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -70,6 +71,8 @@ private slots:
     void stop_before_a_file();
     void same_entries_on_any_number_of_threads_data();
     void same_entries_on_any_number_of_threads();
+    void one_processor_searches_on_the_window_data();
+    void one_processor_searches_on_the_window();
     void changes_after_searching_ahead_data();
     void changes_after_searching_ahead();
     void stop_while_every_worker_is_busy();
@@ -213,6 +216,53 @@ void TstFolderRun::same_entries_on_any_number_of_threads()
     QCOMPARE(run.run(), RunOutcome::Finished);
     QCOMPARE(window.entries, one_by_one(f, window.names, window.typed));
     QCOMPARE(run.state().figures.files, qint64(150));
+}
+
+void TstFolderRun::one_processor_searches_on_the_window_data()
+{
+    QTest::addColumn<bool>("regex");
+    QTest::newRow("the exact phrase") << false;
+    QTest::newRow("a regular expression") << true;
+}
+
+// On one processor the run has no workers: only the lister's thread besides the window's,
+// which searches every file itself, with any matcher, to the entries of searching alone;
+// and a phrase changed on the way is read at the next file.
+void TstFolderRun::one_processor_searches_on_the_window()
+{
+    QFETCH(bool, regex);
+    cpu_set_t all, one;
+    QVERIFY(::sched_getaffinity(0, sizeof all, &all) == 0);
+    CPU_ZERO(&one);
+    CPU_SET(::sched_getcpu(), &one);
+    QVERIFY(::sched_setaffinity(0, sizeof one, &one) == 0);
+    const auto restore = qScopeGuard([&] { ::sched_setaffinity(0, sizeof all, &all); });
+    QCOMPARE(QThread::idealThreadCount(), 1);
+
+    Fixture f;
+    ScriptedWindow window;
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray name = QByteArray::number(1000 + i) + ".txt";
+        QVERIFY(f.write(name, i == 3 ? big_file(200000, 3) : i % 3 == 0 ? QByteArray("dog\r\n") : "x\r\ncat\r\n"));
+        window.names << QString::fromLatin1(name);
+    }
+    search::SearchOptions options;
+    options.regex = regex;
+    window.typed = regex ? u"ca[t]"_s : u"cat"_s;
+    window.chosen = options;
+    const qsizetype before = threads_now();
+    search::FolderRun run(f.drives(), window, *search::PhraseMatcher::make(window.typed, options), RunScope::Listed);
+    qsizetype during = 0;
+    window.at_pause = [&](int at) {
+        during = std::max(during, threads_now());
+        if (at == 12)
+            window.typed = regex ? u"do[g]"_s : u"dog"_s;
+    };
+    QCOMPARE(run.run(), RunOutcome::Finished);
+    QCOMPARE(during, before + 1);
+    const QStringList cats = one_by_one(f, window.names.mid(0, 12), u"cat"_s);
+    const QStringList dogs = one_by_one(f, window.names.mid(12), u"dog"_s);
+    QCOMPARE(window.entries, cats + dogs);
 }
 
 void TstFolderRun::changes_after_searching_ahead_data()
