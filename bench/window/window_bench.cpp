@@ -531,23 +531,8 @@ int keystroke(const char *path, int reps)
         box->setTextCursor(middle);
     }
     QCoreApplication::processEvents();
-    // A user types into the box that has the focus, in the active window: each side is
-    // given both before its keystroke, and the windows' repaint for the change is done
-    // before the time starts. (Only one window is active at a time: the box shown last
-    // would otherwise take every keystroke as the focus of the active window, and the
-    // other as a box in a window behind it.)
-    const auto focus = [](QPlainTextEdit *box) {
-        QWidget *window = box->window();
-        if (!window->isActiveWindow()) {
-            window->activateWindow();
-            if (!QTest::qWaitForWindowActive(window))
-                qWarning("a window was not made active");
-        }
-        box->setFocus();
-        QCoreApplication::processEvents();
-    };
-    const auto type = [&focus](QPlainTextEdit *box) {
-        focus(box);
+
+    const auto type = [](QPlainTextEdit *box) {
         const Timer timer;
         QTest::keyClick(box, Qt::Key_A);
         QCoreApplication::processEvents();
