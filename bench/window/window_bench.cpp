@@ -32,8 +32,9 @@
 //                                                  heap and resident bytes per entry
 //
 // Each verb prints one line "key=value ..." on standard output: medians of REPS runs after
-// one warm-up (keystroke and paste: an even number of runs, after a warm-up pair each way) (wall and cpu seconds of the window action and of the operation alone,
-// alternating), the answers of both sides and "same=1" when they agree, and the process's
+// one warm-up (keystroke and paste: an even number of runs, after a warm-up pair each
+// way), wall and cpu seconds of the window action and of the operation alone,
+// alternating, the answers of both sides and "same=1" when they agree, and the process's
 // peak resident memory. The platform is offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "app_setup.h"
 #include "drive_map.h"
