@@ -32,8 +32,9 @@
 //                                                  heap and resident bytes per entry
 //
 // Each verb prints one line "key=value ..." on standard output: medians of REPS runs after
-// one warm-up (wall and cpu seconds of the window action and of the operation alone,
-// alternating), the answers of both sides and "same=1" when they agree, and the process's
+// one warm-up (keystroke and paste: an even number of runs, after a warm-up pair each
+// way), wall and cpu seconds of the window action and of the operation alone,
+// alternating, the answers of both sides and "same=1" when they agree, and the process's
 // peak resident memory. The platform is offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "app_setup.h"
 #include "drive_map.h"
@@ -488,16 +489,22 @@ struct CounterAndBox {
     }
 };
 
-// Runs `action` on the counter's Text1 and on the plain box in turn, once each to warm up
-// and then `reps` times, prints the runs and whether both ended with the same text and
-// right figures. The side that goes first changes from run to run: the two boxes share
-// the face's glyph cache, so the first of a pair draws a glyph at a place it has not been
-// drawn at before and the second finds it ready, and each side is to pay that as often.
+// Runs `action` on the counter's Text1 and on the plain box in turn, twice each to warm up
+// and then `reps` times (made even), prints the runs and whether both ended with the same
+// text and right figures. The side that goes first changes from run to run: the two boxes
+// share the face's glyph cache, so the first of a pair draws a glyph at a place it has not
+// been drawn at before and the second finds it ready, and each side is to pay that as
+// often. With an odd number of runs one side went first once more, and the median of its
+// runs was one that paid (a keystroke's first of a pair took up to twice the second);
+// the warm-up, one pair each way, leaves the runs after it less of that to pay.
 template <typename Action>
 int in_turn(CounterAndBox &w, int reps, const Action &action)
 {
     action(w.text1);
     action(w.box);
+    action(w.box);
+    action(w.text1);
+    reps += reps % 2;
     Runs runs;
     for (int i = 0; i < reps; ++i) {
         Cost ours, plain;

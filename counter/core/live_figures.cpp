@@ -2,7 +2,6 @@
 
 #include "grapheme_units.h"
 
-#include <QLocale>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
@@ -256,13 +255,50 @@ TextFigures text_figures(QStringView text, const ManuscriptRules &rules)
     return text_figures(sums, lines, rules);
 }
 
+namespace {
+
+// A count as the Japanese locale writes it, digits grouped by three with commas; written
+// out, since the line is made again at every keystroke.
+void append_count(QString &out, qint64 value)
+{
+    char16_t digits[20];
+    int n = 0;
+    quint64 rest = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[n++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0)
+        out += u'-';
+    for (int i = n - 1; i >= 0; --i) {
+        out += QChar(digits[i]);
+        if (i > 0 && i % 3 == 0)
+            out += u',';
+    }
+}
+
+}  // namespace
+
 QString status_line(const TextFigures &f)
 {
-    static const QLocale japanese(QLocale::Japanese, QLocale::Japan);
-    auto n = [](qint64 v) { return japanese.toString(v); };
-    return u"文字 %1　空白除く %2　見た目 %3　行 %4　原稿用紙 %5 枚　Shift_JIS %6 バイト　UTF-8 %7 バイト"_s
-        .arg(n(f.characters), n(f.non_blanks), n(f.clusters), n(f.lines), n(f.pages),
-             n(f.sjis_bytes), n(f.utf8_bytes));
+    QString line;
+    line.reserve(128);
+    line += u"文字 ";
+    append_count(line, f.characters);
+    line += u"　空白除く ";
+    append_count(line, f.non_blanks);
+    line += u"　見た目 ";
+    append_count(line, f.clusters);
+    line += u"　行 ";
+    append_count(line, f.lines);
+    line += u"　原稿用紙 ";
+    append_count(line, f.pages);
+    line += u" 枚　Shift_JIS ";
+    append_count(line, f.sjis_bytes);
+    line += u" バイト　UTF-8 ";
+    append_count(line, f.utf8_bytes);
+    line += u" バイト";
+    return line;
 }
 
 QString manuscript_note(const TextFigures &f)

@@ -1,8 +1,11 @@
 #include "status_line.h"
 
 #include <QPainter>
+#include <QStringTokenizer>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
 
 
 namespace counter {
@@ -37,6 +40,16 @@ bool digits_alike(const QFont &font)
             return false;
     }
     return true;
+}
+
+// What a number of the line is written with: digits and the thousands separator.
+constexpr QStringView number_characters = u"0123456789,";
+
+bool is_number(QStringView word)
+{
+    return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u',';
+    });
 }
 
 }  // namespace
@@ -156,16 +169,22 @@ void StatusLine::resizeEvent(QResizeEvent *event)
 
 int StatusLine::rows_for(QStringView line) const
 {
+    WordWidths &known = m_word_widths;
+    if (!known.metrics || known.font != font()) {
+        known.font = font();
+        known.metrics.emplace(known.font);
+        known.captions.clear();
+        known.numbers_compose.reset();
+    }
     const QRect area = contentsRect();
-    const QFontMetricsF metrics(font());
     const int space = fontMetrics().horizontalAdvance(u' ');
     const int gap = fontMetrics().horizontalAdvance(u'\u3000');
     int rows = 1;
     int x = area.left();
-    for (QStringView figure : line.split(u'\u3000')) {
+    for (QStringView figure : qTokenize(line, u'\u3000')) {
         int width = -space;
-        for (QStringView w : figure.split(u' '))
-            width += qCeil(metrics.horizontalAdvance(w.toString())) + space;
+        for (QStringView w : qTokenize(figure, u' '))
+            width += word_width(w) + space;
         if (x > area.left() && x + width > area.right()) {
             x = area.left();
             ++rows;
@@ -173,6 +192,47 @@ int StatusLine::rows_for(QStringView line) const
         x += width + gap;
     }
     return rows;
+}
+
+// The face's widths are made ready by rows_for.
+int StatusLine::word_width(QStringView word) const
+{
+    WordWidths &known = m_word_widths;
+    const QFontMetricsF &metrics = *known.metrics;
+    if (!is_number(word)) {
+        const auto found = known.captions.find(word);
+        if (found != known.captions.end())
+            return found->second;
+        // Captions are few and never change; anything else is measured as it comes.
+        const int width = qCeil(metrics.horizontalAdvance(word.toString()));
+        if (known.captions.size() < 64)
+            known.captions.emplace(word.toString(), width);
+        return width;
+    }
+    // A number changes on nearly every keystroke: where the face sets number characters
+    // side by side (no kerning between any two of them, asked once a face), its width is
+    // the sum of theirs, each measured once. The advances are whole 64ths of a pixel, so
+    // the sum is the width the number measures whole.
+    if (!known.numbers_compose) {
+        QString pairs;
+        qreal apart = 0;
+        for (std::size_t i = 0; i < known.number_advances.size(); ++i)
+            known.number_advances[i] = metrics.horizontalAdvance(QString(number_characters[qsizetype(i)]));
+        for (std::size_t i = 0; i < known.number_advances.size(); ++i) {
+            for (std::size_t j = 0; j < known.number_advances.size(); ++j) {
+                pairs += number_characters[qsizetype(i)];
+                pairs += number_characters[qsizetype(j)];
+                apart += known.number_advances[i] + known.number_advances[j];
+            }
+        }
+        known.numbers_compose = metrics.horizontalAdvance(pairs) == apart;
+    }
+    if (!*known.numbers_compose)
+        return qCeil(metrics.horizontalAdvance(word.toString()));
+    qreal width = 0;
+    for (QChar c : word)
+        width += known.number_advances[c == u',' ? 10 : std::size_t(c.unicode() - u'0')];
+    return qCeil(width);
 }
 
 void StatusLine::paintEvent(QPaintEvent * /*event*/)

@@ -22,9 +22,13 @@
 #include "line_picture.h"
 #include "live_figures.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPointer>
+#include <array>
+#include <map>
 #include <memory>
+#include <optional>
 
 class QTextBlock;
 class QTextDocument;
@@ -58,6 +62,8 @@ private:
     void recount(int position, int removed, int added);
     void show_figures();
     void fit_height();
+    // The width rows_for gives a word of the line, whole pixels.
+    int word_width(QStringView word) const;
 
     QPointer<QTextDocument> m_document;
     // The sums of the figures that the paragraphs carry. Shared with them: a paragraph's
@@ -81,6 +87,17 @@ private:
     int m_fitted_width = -1;
     QFont m_fitted_font;
     bool m_digits_alike = false;
+    // The widths of the words for the face they were measured in: the captions by their
+    // text, and the advances of the number characters where the face sets a number as
+    // its characters side by side.
+    struct WordWidths {
+        QFont font;
+        std::optional<QFontMetricsF> metrics;
+        std::map<QString, int, std::less<>> captions;
+        std::optional<bool> numbers_compose;
+        std::array<qreal, 11> number_advances{};
+    };
+    mutable WordWidths m_word_widths;
 };
 
 }  // namespace counter

@@ -60,6 +60,7 @@ private slots:
     void chosen_counts_agree_with_engine();
     void status_line_lies_below_client_area();
     void line_takes_the_rows_its_figures_need();
+    void rows_match_words_measured_whole();
     void patched_line_looks_drawn_afresh();
 };
 
@@ -296,6 +297,52 @@ void TstStatusLine::line_takes_the_rows_its_figures_need()
     fits("cleared", cleared_rows);
     QCOMPARE(cleared_rows, empty_rows);
     QTRY_COMPARE(window->size(), empty_size);
+}
+
+// The line counts a number's width from its characters' advances, measured once a face:
+// its rows must be those of every word measured whole, at any width, as numbers of every
+// length and separator come and go.
+void TstStatusLine::rows_match_words_measured_whole()
+{
+    QTextDocument document;
+    counter::StatusLine line(&document, nullptr);
+    const auto measured_whole = [&](QStringView text) {
+        const QRect area = line.contentsRect();
+        const QFontMetricsF metrics(line.font());
+        const int space = line.fontMetrics().horizontalAdvance(u' ');
+        const int gap = line.fontMetrics().horizontalAdvance(u'\u3000');
+        int rows = 1;
+        int x = area.left();
+        for (QStringView figure : text.split(u'\u3000')) {
+            int width = -space;
+            for (QStringView word : figure.split(u' '))
+                width += qCeil(metrics.horizontalAdvance(word.toString())) + space;
+            if (x > area.left() && x + width > area.right()) {
+                x = area.left();
+                ++rows;
+            }
+            x += width + gap;
+        }
+        return rows;
+    };
+    QRandomGenerator random(22);
+    for (int i = 0; i < 60; ++i) {
+        // Numbers of up to i % 40 + 1 binary digits: from 0 to twelve decimal digits.
+        const auto any = [&] { return qint64(random.generate64() % (quint64(1) << (i % 40 + 1))); };
+        counter::TextFigures f;
+        f.characters = any();
+        f.non_blanks = any();
+        f.clusters = any();
+        f.lines = any();
+        f.pages = any();
+        f.sjis_bytes = any();
+        f.utf8_bytes = any();
+        const QString text = counter::status_line(f);
+        for (int width = 40; width <= 700; width += 23) {
+            line.setFixedWidth(width);
+            QCOMPARE(line.rows_for(text), measured_whole(text));
+        }
+    }
 }
 
 // The line's picture is patched between frames where its digits change: after each edit
