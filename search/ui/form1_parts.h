@@ -11,11 +11,9 @@ namespace search::form1_parts {
 
 inline const QString program_title = QStringLiteral("Vornilex");
 
-// A frame at 60 Hz: List1 shows new entries at most this often, and a search pauses for
-// events inside a long file as often (Form1::m_pause_ms).
-inline constexpr qint64 frame_ms = 16;
-// The status bar's progress changes at most ten times a second: a person reads no more,
-// and each repaint shapes its text anew, which a search of small files feels.
+// The status bar's progress changes at most ten times a second, and List1 takes the
+// entries out of its sight as often: a person reads no more, and each repaint shapes its
+// text anew, which a search of small files feels.
 inline constexpr qint64 progress_ms = 100;
 
 // The design is in twips: 15 of them are one logical pixel.

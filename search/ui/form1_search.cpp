@@ -96,10 +96,12 @@ void Form1::command3_click()
     if (!matcher)
         return;
     // Telling List1 of new entries after every file cost more than searching a 1 MiB
-    // file: the entries it can show without scrolling reach it at once, the rest once a
-    // frame. Every way out shows them all.
+    // file: the entries it can show without scrolling reach it at once, the rest as often
+    // as the progress in the status bar. Those move only the scroll bar, and each time
+    // List1 is told, it lays out and draws every row in sight again. Every way out shows
+    // them all.
     const int rows_in_sight = m_list1->viewport()->height() / std::max(1, m_list1->fontMetrics().height()) + 1;
-    m_hits->pace_commits(rows_in_sight, int(frame_ms));
+    m_hits->pace_commits(rows_in_sight, int(progress_ms));
     const auto show_all = qScopeGuard([self] {
         if (self) {
             self->m_hits->pace_commits(0, 0);
