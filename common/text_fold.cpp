@@ -206,6 +206,13 @@ Span FoldedText::original_span(qsizetype begin, qsizetype end) const
 QString fold_text(QStringView text, Foldings foldings)
 {
     QString folded(text.size(), Qt::Uninitialized);
+    // No folding: only the decoder's forms, without the table, which takes longer to build
+    // than a phrase takes to fold (an exact search folds only its phrase).
+    if (!foldings) {
+        std::transform(text.utf16(), text.utf16() + text.size(), reinterpret_cast<char16_t *>(folded.data()),
+                       decoder_form);
+        return folded;
+    }
     folded.resize(fold_units(text, foldings, reinterpret_cast<char16_t *>(folded.data()), nullptr));
     return folded;
 }
