@@ -3,38 +3,15 @@
 // the reading that picks between them (taking back what the scanner wrote when it is not
 // sure) gives the stream reader's lines always.
 #include "fuzz_document_lines.h"
+#include "fuzz_xml_rules.h"
 #include "xml_scanner.h"
-
-namespace {
-
-const documents::XmlRules &rules(int which)
-{
-    using documents::Role;
-    static const documents::XmlRules word{{
-        {QStringLiteral("body"), Role::Root}, {QStringLiteral("p"), Role::Paragraph},
-        {QStringLiteral("t"), Role::Text}, {QStringLiteral("tab"), Role::Tab},
-        {QStringLiteral("br"), Role::Break}, {QStringLiteral("tr"), Role::Row},
-        {QStringLiteral("tc"), Role::Cell}, {QStringLiteral("table-cell"), Role::Cell},
-        {QStringLiteral("rt"), Role::Skip}, {QStringLiteral("s"), Role::Space},
-    }, false, false};
-    static const documents::XmlRules html{{
-        {QStringLiteral("body"), Role::Root}, {QStringLiteral("p"), Role::Block},
-        {QStringLiteral("div"), Role::Block}, {QStringLiteral("br"), Role::Break},
-        {QStringLiteral("pre"), Role::Pre}, {QStringLiteral("tr"), Role::Row},
-        {QStringLiteral("td"), Role::Cell}, {QStringLiteral("rt"), Role::Skip},
-        {QStringLiteral("s"), Role::Space},
-    }, true, true};
-    return which ? html : word;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::Input in(data, size);
     const uint8_t how = in.byte();
     const QByteArray xml = in.rest();
-    const documents::XmlRules &chosen = rules(how & 1);
+    const documents::XmlRules &chosen = fuzz::xml_rules(how & 1);
     // A small limit stops the writer inside the part.
     const qint64 limit = (how & 2) ? 1 + (how >> 2) : 1 << 20;
 

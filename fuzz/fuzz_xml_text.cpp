@@ -1,37 +1,15 @@
 // The XML part reader on any bytes, under the rules of a word-processing body and of
 // XHTML: its lines are well formed, and the same however the part is cut into pieces.
 #include "fuzz_document_lines.h"
+#include "fuzz_xml_rules.h"
 #include "xml_text.h"
-
-namespace {
-
-const documents::XmlRules &rules(bool xhtml)
-{
-    using documents::Role;
-    static const documents::XmlRules word{{
-        {QStringLiteral("body"), Role::Root}, {QStringLiteral("p"), Role::Paragraph},
-        {QStringLiteral("t"), Role::Text}, {QStringLiteral("tab"), Role::Tab},
-        {QStringLiteral("br"), Role::Break}, {QStringLiteral("tr"), Role::Row},
-        {QStringLiteral("tc"), Role::Cell}, {QStringLiteral("rt"), Role::Skip},
-        {QStringLiteral("s"), Role::Space},
-    }, false, false};
-    static const documents::XmlRules html{{
-        {QStringLiteral("body"), Role::Root}, {QStringLiteral("p"), Role::Block},
-        {QStringLiteral("div"), Role::Block}, {QStringLiteral("br"), Role::Break},
-        {QStringLiteral("pre"), Role::Pre}, {QStringLiteral("tr"), Role::Row},
-        {QStringLiteral("td"), Role::Cell}, {QStringLiteral("rt"), Role::Skip},
-    }, true, true};
-    return xhtml ? html : word;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::Input in(data, size);
     const uint8_t how = in.byte();
     const QByteArray xml = in.rest();
-    const documents::XmlRules &chosen = rules(how & 1);
+    const documents::XmlRules &chosen = fuzz::xml_rules(how & 1);
     QByteArray whole, pieces;
     documents::XmlResult whole_result, pieces_result;
     {
