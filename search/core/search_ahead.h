@@ -108,7 +108,7 @@ public:
     static constexpr std::chrono::milliseconds window_patience{4};   // then it wakes for what there is
 
     // `threads` workers, searching in `drives`. With none, only the items are listed ahead,
-    // and the window searches every file itself (claim_front).
+    // and the window searches every file itself (claim_or_take).
     static std::shared_ptr<SearchAhead> make(DriveMap drives, int threads);
     bool has_workers() const { return m_threads > 1; }
     // Ends the work: waits a little for the threads (a search inside one long match is
