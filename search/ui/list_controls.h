@@ -8,10 +8,13 @@
 // drive-letter model (DriveMap); listing goes through folder_listing.
 #include "drive_map.h"
 
+#include <QCache>
 #include <QComboBox>
+#include <QImage>
 #include <QListView>
 #include <QListWidget>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <optional>
 
 namespace search {
@@ -113,6 +116,31 @@ private:
     QStringList m_names;
     QString m_path;
     QString m_pattern = QStringLiteral("*");
+};
+
+// List1's rows, drawn as the style draws an item, each row's picture kept for the next time
+// the same row is drawn the same way. Laying out an entry's text (shaping it, measuring it,
+// laying it out again to draw it) costs more than searching a small file, and List1 draws
+// every row in sight again whenever rows are added, the focus comes or goes, or the window
+// is uncovered. A picture is kept only where drawing it is exactly drawing the row: on a
+// plain background of one opaque colour, at a whole device pixel ratio, untransformed.
+class HitRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The style's size for the row, kept for the text it was asked of last: with uniform
+    // row sizes List1 asks it of its first row every time rows are added.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Pictures held; the bytes they take are bounded (kept_kib).
+    qsizetype kept() const { return m_rows.count(); }
+    static constexpr qsizetype kept_kib = 8 * 1024;
+
+private:
+    mutable QCache<QString, QImage> m_rows{kept_kib};
+    mutable QString m_sized;   // what the last size was asked for (empty: nothing yet)
+    mutable QSize m_size;
 };
 
 // List1's view: raises clicked_entry() whenever the user selects an entry, with the mouse or
