@@ -307,7 +307,7 @@ namespace {
 
 // A row's text and everything else of its option the style draws or measures it by (with
 // `more`): rows of equal keys are drawn alike.
-QString row_key(const QStyleOptionViewItem &row, std::initializer_list<qint64> more)
+QString row_key(const QStyleOptionViewItem &row, const QString &font_key, std::initializer_list<qint64> more)
 {
     const qint64 facts[] = {
         row.rect.width(), row.rect.height(), qint64(row.state), qint64(row.features), qint64(row.palette.cacheKey()),
@@ -316,7 +316,7 @@ QString row_key(const QStyleOptionViewItem &row, std::initializer_list<qint64> m
         qint64(row.decorationSize.width()), qint64(row.decorationSize.height()),
         qint64(reinterpret_cast<quintptr>(row.widget ? row.widget->style() : nullptr)),
     };
-    QString key = row.font.key();
+    QString key = font_key;
     key += QChar(0);
     key += QStringView(reinterpret_cast<const QChar *>(facts), qsizetype(sizeof facts) / qsizetype(sizeof(QChar)));
     for (const qint64 fact : more)
@@ -327,13 +327,22 @@ QString row_key(const QStyleOptionViewItem &row, std::initializer_list<qint64> m
 
 }  // namespace
 
+const QString &HitRowDelegate::font_key(const QFont &font) const
+{
+    if (m_font_key.isEmpty() || font != m_keyed_font) {
+        m_keyed_font = font;
+        m_font_key = font.key();
+    }
+    return m_font_key;
+}
+
 QSize HitRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem row = option;
     initStyleOption(&row, index);
     if (!row.widget || index.data(Qt::SizeHintRole).isValid())
         return QStyledItemDelegate::sizeHint(option, index);
-    const QString key = row_key(row, {});
+    const QString key = row_key(row, font_key(row.font), {});
     if (key != m_sized) {
         m_size = row.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &row, QSize(), row.widget);
         m_sized = key;
@@ -371,7 +380,7 @@ void HitRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
               : QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const QString key = row_key(row, {qint64(ground.color().rgba()), qint64(ratio), qint64(image->format()),
+    const QString key = row_key(row, font_key(row.font), {qint64(ground.color().rgba()), qint64(ratio), qint64(image->format()),
                                       qint64(painter->renderHints()), qint64(painter->layoutDirection())});
     if (const QImage *kept = m_rows.object(key)) {
         painter->drawImage(row.rect.topLeft(), *kept);

@@ -10,6 +10,7 @@
 
 #include <QCache>
 #include <QComboBox>
+#include <QFont>
 #include <QImage>
 #include <QListView>
 #include <QListWidget>
@@ -138,7 +139,12 @@ public:
     static constexpr qsizetype kept_kib = 8 * 1024;
 
 private:
+    // The font's key, kept for the font asked of last (making it costs more than a row).
+    const QString &font_key(const QFont &font) const;
+
     mutable QCache<QString, QImage> m_rows{kept_kib};
+    mutable QFont m_keyed_font;
+    mutable QString m_font_key;
     mutable QString m_sized;   // what the last size was asked for (empty: nothing yet)
     mutable QSize m_size;
 };
