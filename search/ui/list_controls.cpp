@@ -327,6 +327,13 @@ QString row_key(const QStyleOptionViewItem &row, const QString &font_key, std::i
 
 }  // namespace
 
+void HitRowDelegate::forget()
+{
+    m_rows.clear();
+    m_sized.clear();
+    m_font_key.clear();
+}
+
 const QString &HitRowDelegate::font_key(const QFont &font) const
 {
     if (m_font_key.isEmpty() || font != m_keyed_font) {
@@ -412,6 +419,17 @@ HitListView::HitListView(QWidget *parent) : QListView(parent)
     setLayoutMode(QListView::Batched);
     setBatchSize(4096);
     setItemDelegate(new HitRowDelegate(this));
+}
+
+void HitListView::changeEvent(QEvent *event)
+{
+    // The rows' pictures and size hold the look they were made with.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::FontChange) {
+        if (auto *rows = dynamic_cast<HitRowDelegate *>(itemDelegate()))
+            rows->forget();
+    }
+    QListView::changeEvent(event);
 }
 
 int HitListView::selected_row() const

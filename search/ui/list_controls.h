@@ -136,6 +136,8 @@ public:
 
     // Pictures held; the bytes they take are bounded (kept_kib).
     qsizetype kept() const { return m_rows.count(); }
+    // Lets go of every picture and size (the style, palette or font of the list changed).
+    void forget();
     static constexpr qsizetype kept_kib = 8 * 1024;
 
 private:
@@ -165,6 +167,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 };
 
 }  // namespace search

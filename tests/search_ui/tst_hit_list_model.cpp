@@ -225,6 +225,14 @@ void TstHitListModel::rows_draw_as_the_style_draws_them()
     for (QListView *view : {static_cast<QListView *>(&kept), &stock})
         view->scrollToBottom();
     compare_views();
+    QVERIFY(!QTest::currentTestFailed());
+    // Another palette: no row keeps the look it had.
+    QPalette other = kept.palette();
+    other.setColor(QPalette::Base, QColor(0xff, 0xf0, 0xd0));
+    other.setColor(QPalette::Text, QColor(0x20, 0x20, 0x80));
+    for (QListView *view : {static_cast<QListView *>(&kept), &stock})
+        view->setPalette(other);
+    compare_views();
 }
 
 QTEST_MAIN(TstHitListModel)
