@@ -132,7 +132,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // The style's size for the row, kept for the row asked of last: List1, whose rows share
     // one size, measures a row each time it lays its rows out, the same row again when no
-    // rows came meanwhile (a resize, a change of focus).
+    // rows came meanwhile (a resize).
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Pictures held; the bytes they take are bounded (kept_kib).
