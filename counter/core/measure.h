@@ -2,9 +2,14 @@
 // The counter's engine: nine ways to count (or edit) a text.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace counter {
+
+namespace detail {
+class OccurrenceFinder;
+}
 
 // The counting modes, numbered as the window's variable flagt holds them.
 enum class Mode { Space = 0, Trim = 1, NoSpace = 2, NotChosen = 3, CountChosen = 4,
@@ -36,5 +41,35 @@ Measurement measure_text(const QString &text, Mode mode, const QString &chosen);
 // caller may reassign its variables while events run without disturbing the count.
 std::optional<Measurement> measure_text(const QString &text, Mode mode, const QString &chosen,
                                         const std::function<bool()> &keep_going);
+
+// The occurrences of a chosen string in a text handed over in consecutive pieces: the
+// ones measure_text's 指定文字計数 finds in the pieces joined. A text kept in pieces (a
+// text box's own storage) is then read where it lies, not copied out whole first.
+//
+// The chosen string holds no CR or LF: whether a run splits a CR LF pair is then never in
+// question, and an occurrence may begin in one piece and end in a later one.
+class PieceCount {
+public:
+    explicit PieceCount(const QString &chosen);
+    ~PieceCount();
+    PieceCount(const PieceCount &) = delete;
+    PieceCount &operator=(const PieceCount &) = delete;
+
+    // The next piece of the text: store[from, to). A store may hold pieces of the text
+    // out of order, and other text between them.
+    void feed(QStringView store, qsizetype from, qsizetype to);
+    qint64 occurrences() const;
+
+private:
+    const QString m_chosen;
+    std::unique_ptr<detail::OccurrenceFinder> m_finder;   // for two units or more
+    qint64 m_occurrences = 0;   // in the pieces before the sweep
+    // One unit: pieces that follow each other closely in one store are counted in one
+    // sweep over the store, which goes at the speed of memory however short the pieces
+    // are; m_occurrences has the units between them taken off.
+    QStringView m_sweep_store;
+    qsizetype m_sweep_from = 0;
+    qsizetype m_sweep_to = 0;
+};
 
 }  // namespace counter
