@@ -2,7 +2,6 @@
 
 #include "text_pass.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace counter {
@@ -228,7 +227,8 @@ std::optional<Measurement> measure_text(const QString &text, Mode mode, const QS
     return run_pass(held_text, mode, held_chosen, Poll(&keep_going));
 }
 
-PieceCount::PieceCount(const QString &chosen) : m_chosen(chosen)
+PieceCount::PieceCount(const QString &chosen)
+    : m_chosen(chosen), m_unit_only(chosen.size() == 1), m_unit(m_unit_only ? chosen.front().unicode() : u'\0')
 {
     Q_ASSERT(!m_chosen.contains(u'\r') && !m_chosen.contains(u'\n'));
     if (m_chosen.size() > 1)
@@ -237,32 +237,15 @@ PieceCount::PieceCount(const QString &chosen) : m_chosen(chosen)
 
 PieceCount::~PieceCount() = default;
 
-void PieceCount::feed(QStringView store, qsizetype from, qsizetype to)
+void PieceCount::feed_apart(QStringView store, qsizetype from, qsizetype to)
 {
     if (m_finder) {
         m_finder->feed(store, from, to, [this](qsizetype) { ++m_occurrences; });
-        return;
-    }
-    if (m_chosen.size() != 1 || to <= from)
-        return;
-    const char16_t unit = m_chosen.front().unicode();
-    const char16_t *units = store.utf16();
-    const auto count_one_by_one = [&](qsizetype a, qsizetype b) {
-        return qint64(std::count(units + a, units + b, unit));
-    };
-    // A piece a few units long (a paragraph break is one) is counted as it is, and the
-    // sweep goes on past it. A piece shortly after the sweep takes it on to the piece's
-    // end; the units between are counted on their own and taken off.
-    constexpr qsizetype short_piece = 8;
-    constexpr qsizetype short_gap = 64;
-    if (to - from <= short_piece) {
-        m_occurrences += count_one_by_one(from, to);
-    } else if (store.data() == m_sweep_store.data() && from >= m_sweep_to && from - m_sweep_to <= short_gap) {
-        m_occurrences -= count_one_by_one(m_sweep_to, from);
-        m_sweep_to = to;
-    } else {
-        m_occurrences += detail::count_unit(m_sweep_store, m_sweep_from, m_sweep_to, unit);
-        m_sweep_store = store;
+    } else if (m_unit_only) {
+        // The sweep so far is counted, and a new one starts at this piece. A piece of a
+        // few units may start one: the next piece may follow it closely.
+        m_occurrences += detail::count_unit(QStringView(m_sweep_units, m_sweep_to), m_sweep_from, m_sweep_to, m_unit);
+        m_sweep_units = store.utf16();
         m_sweep_from = from;
         m_sweep_to = to;
     }
@@ -270,9 +253,9 @@ void PieceCount::feed(QStringView store, qsizetype from, qsizetype to)
 
 qint64 PieceCount::occurrences() const
 {
-    if (m_finder || m_chosen.size() != 1)
+    if (!m_unit_only)
         return m_occurrences;
-    return m_occurrences + detail::count_unit(m_sweep_store, m_sweep_from, m_sweep_to, m_chosen.front().unicode());
+    return m_occurrences + detail::count_unit(QStringView(m_sweep_units, m_sweep_to), m_sweep_from, m_sweep_to, m_unit);
 }
 
 }  // namespace counter

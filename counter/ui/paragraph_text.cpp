@@ -58,22 +58,21 @@ QString box_text(const QPlainTextEdit *box)
 
 qint64 count_in_box(const QPlainTextEdit *box, const QString &chosen)
 {
+    Q_ASSERT(!chosen.contains(QChar::ParagraphSeparator));
     PieceCount count(chosen);
     const QTextDocument *document = box->document();
 #if defined(COUNTER_READS_DOCUMENT_PIECES)
     // The document keeps every text ever inserted in one buffer, and its text as a list
     // of fragments of that buffer in the order they read; each paragraph break is a
     // fragment of its own. The raw text is the fragments in order without the last
-    // paragraph break, which ends every document.
+    // paragraph break, which ends every document: fed too, it holds no occurrence of a
+    // chosen string without a paragraph break.
     const QTextDocumentPrivate *pieces = QTextDocumentPrivate::get(document);
     const QString buffer = pieces->buffer();
     const QStringView stored = buffer;
-    qsizetype left = qsizetype(document->characterCount()) - 1;
-    for (auto it = pieces->begin(); it != pieces->end() && left > 0; ++it) {
+    for (auto it = pieces->begin(); it != pieces->end(); ++it) {
         const QTextFragmentData *fragment = *it;
-        const qsizetype size = std::min<qsizetype>(fragment->size_array[0], left);
-        count.feed(stored, fragment->stringPosition, fragment->stringPosition + size);
-        left -= size;
+        count.feed(stored, fragment->stringPosition, fragment->stringPosition + fragment->size_array[0]);
     }
 #else
     const QString raw = document->toRawText();
