@@ -68,11 +68,10 @@ public:
             const char16_t *units = store.utf16();
             const qsizetype gap = from - m_sweep_to;
             if (units == m_sweep_units && std::size_t(gap) <= std::size_t(short_gap)) {
-                // Mostly two units: the box's store keeps a typed or pasted CR LF between
-                // the texts of two paragraphs.
-                if (gap == 2)
-                    m_occurrences -= (units[from - 2] == m_unit) + (units[from - 1] == m_unit);
-                else if (gap > 0)
+                // Mostly the CR LF of a typed or pasted line break, which the box's store
+                // keeps between the texts of two paragraphs: never the chosen unit.
+                const bool line_break = gap == 2 && units[from - 2] == u'\r' && units[from - 1] == u'\n';
+                if (gap > 0 && !line_break)
                     m_occurrences -= count_between(units + m_sweep_to, units + from);
                 m_sweep_to = to;
                 return;
