@@ -442,10 +442,15 @@ void TstMeasure::pieces_count_as_the_whole_text()
         QList<std::tuple<const QString *, qsizetype, qsizetype>> places(pieces.size());
         for (qsizetype i : order) {
             QString &into = random.bounded(8) == 0 ? other : store;
-            // Between: units that would make or complete an occurrence if they were read.
+            // Between: units that would make or complete an occurrence if they were read,
+            // and now and then the CR LF of a line break.
             const qsizetype between = std::array<qsizetype, 4>{0, 2, 64, 300}[random.bounded(4)];
-            for (qsizetype k = 0; k < between; ++k)
-                into += QChar(alphabet[random.bounded(2)]);
+            if (between == 2 && random.bounded(2) == 0) {
+                into += u"\r\n"_s;
+            } else {
+                for (qsizetype k = 0; k < between; ++k)
+                    into += QChar(alphabet[random.bounded(2)]);
+            }
             places[i] = {&into, into.size(), into.size() + pieces[i].size()};
             into += pieces[i];
         }
