@@ -67,17 +67,22 @@ qint64 count_in_box(const QPlainTextEdit *box, const QString &chosen)
     // fragment of its own. The raw text is the fragments in order without the last
     // paragraph break, which ends every document: fed too, it holds no occurrence of a
     // chosen string without a paragraph break.
-    const QTextDocumentPrivate *pieces = QTextDocumentPrivate::get(document);
-    const QString buffer = pieces->buffer();
-    const QStringView stored = buffer;
-    for (auto it = pieces->begin(); it != pieces->end(); ++it) {
-        const QTextFragmentData *fragment = *it;
-        count.feed(stored, fragment->stringPosition, fragment->stringPosition + fragment->size_array[0]);
+    // The layout of that list is the toolkit's own and may change from one release to the
+    // next: it is read only under the very release it was compiled against.
+    static const bool same_release = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+    if (same_release) {
+        const QTextDocumentPrivate *pieces = QTextDocumentPrivate::get(document);
+        const QString buffer = pieces->buffer();
+        const QStringView stored = buffer;
+        for (auto it = pieces->begin(); it != pieces->end(); ++it) {
+            const QTextFragmentData *fragment = *it;
+            count.feed(stored, fragment->stringPosition, fragment->stringPosition + fragment->size_array[0]);
+        }
+        return count.occurrences();
     }
-#else
+#endif
     const QString raw = document->toRawText();
     count.feed(raw, 0, raw.size());
-#endif
     return count.occurrences();
 }
 
