@@ -6,18 +6,27 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace search {
 
 namespace {
 constexpr off_t sequential_from = 128 * 1024;   // the kernel's usual read-ahead window
-constexpr qint64 first_read = 4096;             // a page: see finish_open
+constexpr qint64 page_size = 4096;
+constexpr qint64 first_read = page_size;        // a page: see finish_open
+// How far a file found not in memory is read ahead at once when it opens (see
+// start_read_ahead): all of a usual text file, a bounded start of a longer one.
+constexpr qint64 read_ahead_at_once = 2 * 1024 * 1024;
 
 // A head buffer (detection_window bytes) that the last file closed on this thread left: a
 // thread that reads many files one after another allocates it once.
@@ -35,6 +44,80 @@ void give_back(std::unique_ptr<char[]> &head)
     if (head && !spare_head)
         spare_head = std::move(head);
     head.reset();
+}
+
+// The kernel's largest read-ahead, in pages, for the files of the device `dev` as the
+// system sets it (read_ahead_kb); 0 when it cannot be found. Read once a device.
+qint64 device_read_ahead(dev_t dev)
+{
+    static std::mutex mutex;
+    static std::vector<std::pair<dev_t, qint64>> known;
+    const std::lock_guard lock(mutex);
+    for (const auto &[device, pages] : known) {
+        if (device == dev)
+            return pages;
+    }
+    qint64 pages = 0;
+    // The file system's own device, then the disk of a partition.
+    const char *const places[] = {"/sys/class/bdi/%u:%u/read_ahead_kb", "/sys/dev/block/%u:%u/queue/read_ahead_kb",
+                                  "/sys/dev/block/%u:%u/../queue/read_ahead_kb"};
+    for (const char *place : places) {
+        char path[96];
+        std::snprintf(path, sizeof path, place, major(dev), minor(dev));
+        if (FILE *f = std::fopen(path, "re")) {
+            long kib = 0;
+            if (std::fscanf(f, "%ld", &kib) == 1 && kib > 0)
+                pages = kib * 1024 / page_size;
+            std::fclose(f);
+        }
+        if (pages > 0)
+            break;
+    }
+    known.emplace_back(dev, pages);
+    return pages;
+}
+
+// One byte read at `offset` when it is in memory, and never a wait for the disk: a page
+// being read gives EAGAIN at once.
+void touch_without_waiting(int fd, qint64 offset)
+{
+    char byte;
+    struct iovec one {&byte, 1};
+    (void)::preadv2(fd, &one, 1, off_t(offset), RWF_NOWAIT);
+}
+
+// A file read from the disk is read ahead by the kernel in windows, each larger than the
+// one before (up to the device's largest) and each in larger pages; the next window is
+// begun when the reading reaches the first page of the one before. A reader that waits
+// for each window in turn keeps only one piece of the file on its way from the disk,
+// and waits for the disk once a window. Touching the first page of each window at once,
+// without waiting, begins the same windows, in the same pages, for the file's first
+// `read_ahead_at_once` bytes: they are then all on their way while the first page is
+// read. Called once the read of the first page found it not in memory, which began the
+// first window: four pages, the next one begun at the second.
+void start_read_ahead(int fd, const struct stat &st)
+{
+    qint64 largest = device_read_ahead(st.st_dev);
+    // A file marked sequential (finish_open) is read ahead twice as far.
+    if (st.st_size > sequential_from)
+        largest *= 2;
+    // A device read ahead in small windows, or not known, is left to the kernel alone.
+    if (largest < 32)
+        return;
+    const auto next = [largest](qint64 window) {
+        return window < largest / 16 ? 4 * window : window <= largest / 2 ? 2 * window : largest;
+    };
+    const qint64 end = std::min<qint64>(qint64(st.st_size), read_ahead_at_once) / page_size;
+    touch_without_waiting(fd, page_size);
+    qint64 page = 4;            // the second window's first page
+    qint64 window = next(4);    // and its size
+    // Each touch begins the window after the touched one: touched while that one begins
+    // before the end.
+    while (page + window < end) {
+        touch_without_waiting(fd, page * page_size);
+        page += window;
+        window = next(window);
+    }
 }
 }
 
@@ -160,7 +243,8 @@ bool TextFile::finish_open(const struct stat &st, const std::function<std::optio
     const qint64 first = m_size > want ? first_read : want;
     qint64 got = 0;
     while (got < want) {
-        const qint64 n = read_fd(m_head.get() + got, got == 0 ? first : want - got);
+        const qint64 n = got == 0 && m_size > want ? read_first(m_head.get(), first, st)
+                                                   : read_fd(m_head.get() + got, got == 0 ? first : want - got);
         if (n < 0)
             return false;
         if (n == 0)
@@ -200,6 +284,23 @@ bool TextFile::finish_open(const struct stat &st, const std::function<std::optio
         }
     }
     return true;
+}
+
+qint64 TextFile::read_first(char *buffer, qint64 size, const struct stat &st)
+{
+    // Tried without waiting first: a file in memory reads as it would, and one that is not
+    // has its read-ahead begun by this read and is read further ahead at once.
+    struct iovec into {buffer, size_t(size)};
+    ssize_t n;
+    do {
+        n = ::preadv2(m_fd, &into, 1, -1, RWF_NOWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0)
+        return n;
+    if (errno == EAGAIN)
+        start_read_ahead(m_fd, st);
+    // Not in memory, or a system that cannot read so: the read that waits.
+    return read_fd(buffer, size);
 }
 
 qint64 TextFile::read_fd(char *buffer, qint64 size)

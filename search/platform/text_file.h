@@ -98,6 +98,9 @@ private:
     bool finish_open(const struct stat &st, const std::function<std::optional<QByteArray>()> &host);
     // One read of the file at its current position, through interrupted calls; -1 on an error.
     qint64 read_fd(char *buffer, qint64 size);
+    // The first read of a file longer than its head (`st` as it opened): read_fd, and a
+    // file not in memory read ahead at once (see text_file.cpp).
+    qint64 read_first(char *buffer, qint64 size, const struct stat &st);
     int m_fd = -1;   // owned descriptor (the file's, or its document text's); -1 once moved from
     // The file's first bytes, read once when it opened: the document and binary checks,
     // detection and the first reads all take them from here. Empty for a document's text.

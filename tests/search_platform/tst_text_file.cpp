@@ -25,6 +25,8 @@ private slots:
     void reads_what_was_added_after_opening();
     void reads_as_opened_when_asked_data();
     void reads_as_opened_when_asked();
+    void reads_a_file_not_in_memory_data();
+    void reads_a_file_not_in_memory();
     void moved_from_file_reads_as_ended();
     void closes_its_descriptor();
     void delete_removes_a_regular_file();
@@ -202,6 +204,56 @@ void TstTextFile::reads_as_opened_when_asked()
     QVERIFY(ended);
     QCOMPARE(read.size(), content.size());
     QVERIFY(read == content);
+}
+
+void TstTextFile::reads_a_file_not_in_memory_data()
+{
+    QTest::addColumn<qint64>("evicted_from");
+    QTest::addColumn<qint64>("evicted_length");   // 0: to the end
+    QTest::addColumn<qint64>("cut_to");           // truncated once opened; -1: never
+    QTest::newRow("none of it") << qint64(0) << qint64(0) << qint64(-1);
+    QTest::newRow("its start only") << qint64(0) << qint64(1024 * 1024) << qint64(-1);
+    QTest::newRow("past its start only") << qint64(8192) << qint64(0) << qint64(-1);
+    QTest::newRow("cut short once opened") << qint64(0) << qint64(0) << qint64(100 * 1000);
+    QTest::newRow("emptied once opened") << qint64(0) << qint64(0) << qint64(0);
+}
+
+// A file read from the disk, wholly or in part, is read ahead when it opens: it reads
+// the same bytes in order as one in memory, and a file cut short meanwhile reads to its
+// new end, as the read of any file would.
+void TstTextFile::reads_a_file_not_in_memory()
+{
+    QFETCH(qint64, evicted_from);
+    QFETCH(qint64, evicted_length);
+    QFETCH(qint64, cut_to);
+    QByteArray content;
+    for (int i = 0; content.size() < 5 * 1024 * 1024 + 17; ++i)
+        content += "line " + QByteArray::number(i) + "\n";
+    write("b.txt", content);
+    const int fd = ::open(host("b.txt").constData(), O_RDWR);
+    QVERIFY(fd >= 0);
+    const auto close_fd = qScopeGuard([fd] { ::close(fd); });
+    // Written to the disk, then let go of by the page cache (where the file system does so).
+    QCOMPARE(::fdatasync(fd), 0);
+    QCOMPARE(::posix_fadvise(fd, off_t(evicted_from), off_t(evicted_length), POSIX_FADV_DONTNEED), 0);
+
+    std::optional<TextFile> f = TextFile::open(m_drives, u"C:\\b.txt"_s);
+    QVERIFY(f);
+    if (cut_to >= 0)
+        QCOMPARE(::ftruncate(fd, off_t(cut_to)), 0);
+    QByteArray read;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const qint64 n = f->read(buffer.data(), qint64(buffer.size()));
+        QVERIFY(n >= 0);
+        if (n == 0)
+            break;
+        read.append(buffer.data(), n);
+    }
+    // What opening read before the cut is handed out still: the head of the file as it was.
+    const qint64 expected = cut_to < 0 ? content.size() : std::max<qint64>(cut_to, std::min<qint64>(read.size(), 64 * 1024));
+    QCOMPARE(read.size(), expected);
+    QVERIFY(read == content.left(expected));
 }
 
 void TstTextFile::moved_from_file_reads_as_ended()
