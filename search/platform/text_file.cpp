@@ -223,6 +223,38 @@ std::optional<TextFile> TextFile::open_at(int folder, const QByteArray &name, bo
     return file;
 }
 
+void TextFile::read_ahead(int folder, const QByteArray &name)
+{
+    // Looked at first, as open_at does: opening a device can have effects of its own.
+    struct stat looked;
+    if (::fstatat(folder, name.constData(), &looked, 0) != 0 || !S_ISREG(looked.st_mode)
+        || looked.st_size <= detection_window)
+        return;
+    int fd;
+    do {
+        fd = ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > detection_window) {
+        // Read ahead as the reader's own opening would have it read.
+        if (st.st_size > sequential_from)
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        char byte;
+        struct iovec one {&byte, 1};
+        if (::preadv2(fd, &one, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN)
+            start_read_ahead(fd, st);
+    }
+    ::close(fd);
+}
+
+void TextFile::read_ahead(const DriveMap &drives, const QString &path)
+{
+    if (const std::optional<QByteArray> host = drives.to_host(path))
+        read_ahead(AT_FDCWD, *host);
+}
+
 bool TextFile::finish_open(const struct stat &st, const std::function<std::optional<QByteArray>()> &host)
 {
     m_size = qint64(st.st_size);
@@ -297,8 +329,10 @@ qint64 TextFile::read_first(char *buffer, qint64 size, const struct stat &st)
     } while (n < 0 && errno == EINTR);
     if (n >= 0)
         return n;
-    if (errno == EAGAIN)
+    if (errno == EAGAIN) {
+        m_from_disk = true;
         start_read_ahead(m_fd, st);
+    }
     // Not in memory, or a system that cannot read so: the read that waits.
     return read_fd(buffer, size);
 }
@@ -332,7 +366,8 @@ TextFile::TextFile(TextFile &&other) noexcept
       m_bytes_read(other.m_bytes_read),
       m_stopped(other.m_stopped),
       m_size(other.m_size),
-      m_as_opened(other.m_as_opened)
+      m_as_opened(other.m_as_opened),
+      m_from_disk(other.m_from_disk)
 {
 }
 
@@ -356,6 +391,7 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         m_stopped = other.m_stopped;
         m_size = other.m_size;
         m_as_opened = other.m_as_opened;
+        m_from_disk = other.m_from_disk;
     }
     return *this;
 }
