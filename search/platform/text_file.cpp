@@ -23,7 +23,9 @@ namespace search {
 namespace {
 constexpr off_t sequential_from = 128 * 1024;   // the kernel's usual read-ahead window
 constexpr qint64 page_size = 4096;
-constexpr qint64 first_read = page_size;        // a page: see finish_open
+// The head of a file longer than the detection window: what settles most files' format.
+constexpr qint64 long_head = 2 * judged_bytes;
+constexpr qint64 first_read = 2 * page_size;    // see finish_open
 // How far a file found not in memory is read ahead at once when it opens (see
 // start_read_ahead): all of a usual text file, a bounded start of a longer one.
 constexpr qint64 read_ahead_at_once = 2 * 1024 * 1024;
@@ -92,25 +94,30 @@ void touch_without_waiting(int fd, qint64 offset)
 // for each window in turn keeps only one piece of the file on its way from the disk,
 // and waits for the disk once a window. Touching the first page of each window at once,
 // without waiting, begins the same windows, in the same pages, for the file's first
-// `read_ahead_at_once` bytes: they are then all on their way while the first page is
-// read. Called once the read of the first page found it not in memory, which began the
-// first window: four pages, the next one begun at the second.
-void start_read_ahead(int fd, const struct stat &st)
+// `read_ahead_at_once` bytes: they are then all on their way while the first pages are
+// read. Called once a first read of `first_pages` pages from the file's start found them
+// not in memory, which began the first window: sized after that read, and the next one
+// begun at the page after it.
+void start_read_ahead(int fd, const struct stat &st, qint64 first_pages)
 {
     qint64 largest = device_read_ahead(st.st_dev);
     // A file marked sequential (finish_open) is read ahead twice as far.
     if (st.st_size > sequential_from)
         largest *= 2;
     // A device read ahead in small windows, or not known, is left to the kernel alone.
-    if (largest < 32)
+    if (largest < 32 || first_pages < 1 || first_pages > largest / 32)
         return;
     const auto next = [largest](qint64 window) {
         return window < largest / 16 ? 4 * window : window <= largest / 2 ? 2 * window : largest;
     };
+    // The first window: four times the first read, rounded up to a power of two.
+    qint64 page = 1;
+    while (page < first_pages)
+        page *= 2;
+    page *= 4;                   // the second window's first page
+    qint64 window = next(page);  // and its size
     const qint64 end = std::min<qint64>(qint64(st.st_size), read_ahead_at_once) / page_size;
-    touch_without_waiting(fd, page_size);
-    qint64 page = 4;            // the second window's first page
-    qint64 window = next(4);    // and its size
+    touch_without_waiting(fd, first_pages * page_size);
     // Each touch begins the window after the touched one: touched while that one begins
     // before the end.
     while (page + window < end) {
@@ -244,7 +251,7 @@ void TextFile::read_ahead(int folder, const QByteArray &name)
         char byte;
         struct iovec one {&byte, 1};
         if (::preadv2(fd, &one, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN)
-            start_read_ahead(fd, st);
+            start_read_ahead(fd, st, 1);
     }
     ::close(fd);
 }
@@ -262,17 +269,21 @@ bool TextFile::finish_open(const struct stat &st, const std::function<std::optio
     if (st.st_size > sequential_from)
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // The head: the whole of a small file in one read (one byte more than its size asks
-    // to find its end), the detection window of a larger one.
-    const qint64 want = std::clamp<qint64>(m_size + 1, documents::sniffed_bytes, detection_window);
+    // to find its end). Of a larger one, the bytes that settle its format as a rule: the
+    // rest of the detection window is read apart in the rare file they do not settle, and
+    // the reading goes on from the head straight into the reader's buffer, not through
+    // the head. The whole window when binary files are told apart, which looks at all of it.
+    const qint64 want = m_size >= detection_window && !binary_files_have_no_lines()
+        ? long_head
+        : std::clamp<qint64>(m_size + 1, documents::sniffed_bytes, detection_window);
     m_head = take_head();
-    // A file longer than its head is read from its first page alone at first. The kernel
-    // sizes its first read-ahead after the first read, and fills it with single pages;
-    // each later read-ahead is larger and takes larger pages. Begun small, the window
-    // grows to large pages within the first few reads, and a long file read from the disk
-    // lands in a few dozen pieces rather than in hundreds of pages, each of which costs
-    // its allocation and a step of every later read. A file in memory already costs one
-    // more read call.
-    const qint64 first = m_size > want ? first_read : want;
+    // A file longer than its head is read from its first two pages alone at first. The
+    // kernel sizes its first read-ahead after the first read, and fills it with single
+    // pages; each later read-ahead is larger and takes larger pages. Begun small, the
+    // window grows to large pages within the first few reads, and a long file read from
+    // the disk lands in a few dozen pieces rather than in hundreds of pages, each of which
+    // costs its allocation and a step of every later read.
+    const qint64 first = m_size > want ? std::min(want, first_read) : want;
     qint64 got = 0;
     while (got < want) {
         const qint64 n = got == 0 && m_size > want ? read_first(m_head.get(), first, st)
@@ -331,7 +342,7 @@ qint64 TextFile::read_first(char *buffer, qint64 size, const struct stat &st)
         return n;
     if (errno == EAGAIN) {
         m_from_disk = true;
-        start_read_ahead(m_fd, st);
+        start_read_ahead(m_fd, st, (size + page_size - 1) / page_size);
     }
     // Not in memory, or a system that cannot read so: the read that waits.
     return read_fd(buffer, size);
