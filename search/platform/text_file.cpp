@@ -245,13 +245,14 @@ void TextFile::read_ahead(int folder, const QByteArray &name)
         return;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > detection_window) {
-        // Read ahead as the reader's own opening would have it read.
-        if (st.st_size > sequential_from)
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         char byte;
         struct iovec one {&byte, 1};
-        if (::preadv2(fd, &one, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN)
+        if (::preadv2(fd, &one, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN) {
+            // Read ahead as the reader's own opening would have it read (finish_open).
+            if (st.st_size > sequential_from)
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
             start_read_ahead(fd, st, 1);
+        }
     }
     ::close(fd);
 }
