@@ -22,10 +22,9 @@ namespace search {
 
 namespace {
 constexpr off_t sequential_from = 128 * 1024;   // the kernel's usual read-ahead window
-constexpr qint64 page_size = 4096;
 // The head of a file longer than the detection window: what settles most files' format.
 constexpr qint64 long_head = 2 * judged_bytes;
-constexpr qint64 first_read = 2 * page_size;    // see finish_open
+constexpr qint64 first_read = 8 * 1024;         // see finish_open
 // How far a file found not in memory is read ahead at once when it opens (see
 // start_read_ahead): all of a usual text file, a bounded start of a longer one.
 constexpr qint64 read_ahead_at_once = 2 * 1024 * 1024;
@@ -69,7 +68,7 @@ qint64 device_read_ahead(dev_t dev)
         if (FILE *f = std::fopen(path, "re")) {
             long kib = 0;
             if (std::fscanf(f, "%ld", &kib) == 1 && kib > 0)
-                pages = kib * 1024 / page_size;
+                pages = kib * 1024 / ::sysconf(_SC_PAGESIZE);
             std::fclose(f);
         }
         if (pages > 0)
@@ -95,11 +94,13 @@ void touch_without_waiting(int fd, qint64 offset)
 // and waits for the disk once a window. Touching the first page of each window at once,
 // without waiting, begins the same windows, in the same pages, for the file's first
 // `read_ahead_at_once` bytes: they are then all on their way while the first pages are
-// read. Called once a first read of `first_pages` pages from the file's start found them
+// read. Called once a first read of `first_bytes` from the file's start found them
 // not in memory, which began the first window: sized after that read, and the next one
 // begun at the page after it.
-void start_read_ahead(int fd, const struct stat &st, qint64 first_pages)
+void start_read_ahead(int fd, const struct stat &st, qint64 first_bytes)
 {
+    const qint64 page_size = ::sysconf(_SC_PAGESIZE);
+    const qint64 first_pages = (first_bytes + page_size - 1) / page_size;
     qint64 largest = device_read_ahead(st.st_dev);
     // A file marked sequential (finish_open) is read ahead twice as far.
     if (st.st_size > sequential_from)
@@ -251,7 +252,7 @@ void TextFile::read_ahead(int folder, const QByteArray &name)
             // Read ahead as the reader's own opening would have it read (finish_open).
             if (st.st_size > sequential_from)
                 ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-            start_read_ahead(fd, st, 1);
+            start_read_ahead(fd, st, 1);   // as the one byte read asked
         }
     }
     ::close(fd);
@@ -270,15 +271,15 @@ bool TextFile::finish_open(const struct stat &st, const std::function<std::optio
     if (st.st_size > sequential_from)
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // The head: the whole of a small file in one read (one byte more than its size asks
-    // to find its end). Of a larger one, the bytes that settle its format as a rule: the
-    // rest of the detection window is read apart in the rare file they do not settle, and
-    // the reading goes on from the head straight into the reader's buffer, not through
-    // the head. The whole window when binary files are told apart, which looks at all of it.
+    // to find its end). Of a larger one, the bytes that settle its format as a rule (the
+    // rest of the detection window is read apart in the rare file they do not settle):
+    // what follows is read straight into the reader's buffer, not copied through the
+    // head. The whole window when binary files are told apart, which looks at all of it.
     const qint64 want = m_size >= detection_window && !binary_files_have_no_lines()
         ? long_head
         : std::clamp<qint64>(m_size + 1, documents::sniffed_bytes, detection_window);
     m_head = take_head();
-    // A file longer than its head is read from its first two pages alone at first. The
+    // A file longer than its head is read from its first 8 KiB alone at first. The
     // kernel sizes its first read-ahead after the first read, and fills it with single
     // pages; each later read-ahead is larger and takes larger pages. Begun small, the
     // window grows to large pages within the first few reads, and a long file read from
@@ -343,7 +344,7 @@ qint64 TextFile::read_first(char *buffer, qint64 size, const struct stat &st)
         return n;
     if (errno == EAGAIN) {
         m_from_disk = true;
-        start_read_ahead(m_fd, st, (size + page_size - 1) / page_size);
+        start_read_ahead(m_fd, st, size);
     }
     // Not in memory, or a system that cannot read so: the read that waits.
     return read_fd(buffer, size);
