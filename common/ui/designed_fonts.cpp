@@ -7,10 +7,55 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <fontconfig/fontconfig.h>
+#include <sched.h>
+#include <thread>
+
 namespace desktop_look {
+
+namespace {
+
+// The one reading of the configuration, started and joined on the main thread only.
+std::thread &configuration_reading()
+{
+    static std::thread reading;
+    return reading;
+}
+
+void finish_reading_configuration()
+{
+    if (configuration_reading().joinable())
+        configuration_reading().join();
+}
+
+bool more_than_one_processor()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) > 1;
+}
+
+}  // namespace
+
+FontConfigurationReading::FontConfigurationReading()
+{
+    // The toolkit's font database begins with the same call when a window first needs a
+    // font; made here, it finds the configuration read (its XML files parsed and its
+    // caches opened) and goes straight on to list the faces.
+    if (!configuration_reading().joinable() && more_than_one_processor())
+        configuration_reading() = std::thread([] { FcInit(); });
+}
+
+FontConfigurationReading::~FontConfigurationReading()
+{
+    finish_reading_configuration();
+}
 
 void install_designed_fonts()
 {
+    // Two readings at once would each parse the configuration: the database waits for ours.
+    finish_reading_configuration();
+
     // IPAPGothic when it is installed, then every other face that writes Japanese.
     const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
     QStringList faces;

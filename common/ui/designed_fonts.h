@@ -10,10 +10,24 @@ namespace desktop_look {
 // The designed face of every caption.
 inline constexpr char16_t designed_gothic[] = u"ＭＳ Ｐゴシック";
 
+// Reads the system's font configuration on a thread of its own while the toolkit starts
+// (construct it first thing in main, before the application): its files are parsed there,
+// on the second processor, while the application object loads its platform plugin on the
+// first, and install_designed_fonts() only waits for what is left. Nothing is started
+// when the process may run on one processor alone. The thread is joined, at the latest,
+// when this goes out of scope.
+class FontConfigurationReading {
+public:
+    FontConfigurationReading();
+    ~FontConfigurationReading();
+    FontConfigurationReading(const FontConfigurationReading &) = delete;
+    FontConfigurationReading &operator=(const FontConfigurationReading &) = delete;
+};
+
 // Installs the substitutions of both designed faces and makes "ＭＳ Ｐゴシック", at the size
 // the desktop gives, the default font: the one every control without a designed font uses
 // (menus, buttons, lists, boxes, status lines and messages). Call once, after the
-// application exists and before any window.
+// application exists and before any window. Waits for a FontConfigurationReading first.
 void install_designed_fonts();
 
 // The face that draws a designed face: the first installed of its substitutions (the name

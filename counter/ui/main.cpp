@@ -1,4 +1,5 @@
 // Quellatto: counts, compares and converts the case of the text the user types or pastes.
+#include "designed_fonts.h"
 #include "app_setup.h"
 #include "switching.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    const desktop_look::FontConfigurationReading fonts;
     QApplication app(argc, argv);
     counter::prepare_application(app);
     counter::start_program();

@@ -1,11 +1,13 @@
 // Vornilex: finds a phrase in the text files of a folder and shows where it occurs.
 //   vornilex [FOLDER | FILE]
+#include "designed_fonts.h"
 #include "program_start.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    const desktop_look::FontConfigurationReading fonts;
     QApplication app(argc, argv);
     search::prepare_application(app);
     const search::DriveMap drives = search::DriveMap::system();
