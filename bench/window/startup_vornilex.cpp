@@ -11,8 +11,8 @@ int main(int argc, char *argv[])
     const desktop_look::FontConfigurationReading fonts;
     QApplication app(argc, argv);
     bench::FirstShown::install();
-    search::prepare_application(app);
     const search::DriveMap drives = search::DriveMap::system();
+    search::prepare_application(app);
     const std::unique_ptr<search::Form1> form = search::start_program(drives);
     form->show();
     return QApplication::exec();

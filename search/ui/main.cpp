@@ -9,8 +9,8 @@ int main(int argc, char *argv[])
 {
     const desktop_look::FontConfigurationReading fonts;
     QApplication app(argc, argv);
-    search::prepare_application(app);
     const search::DriveMap drives = search::DriveMap::system();
+    search::prepare_application(app);
     // "vornilex FOLDER" or "vornilex FILE" (a file manager's "Open With"): the argument's
     // own bytes, so a name that is not UTF-8 still names its file. The toolkit has taken
     // its own options out of argv already.
