@@ -14,5 +14,6 @@ int main(int argc, char *argv[])
     bench::FirstShown::install();
     counter::prepare_application(app);
     counter::start_program();
+    fonts.finish();
     return QApplication::exec();
 }

@@ -14,6 +14,7 @@ int main(int argc, char *argv[])
     const search::DriveMap drives = search::DriveMap::system();
     search::prepare_application(app);
     const std::unique_ptr<search::Form1> form = search::start_program(drives);
+    fonts.finish();
     form->show();
     return QApplication::exec();
 }

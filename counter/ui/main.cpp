@@ -11,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     counter::prepare_application(app);
     counter::start_program();
+    fonts.finish();
     const int status = QApplication::exec();
     // The last window closed itself with a deferred delete: let it run before leaving.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     // its own options out of argv already.
     const QByteArray start_path = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const std::unique_ptr<search::Form1> form = search::start_program(drives, start_path);
+    fonts.finish();
     form->show();
     return QApplication::exec();
 }
