@@ -56,17 +56,6 @@ void read_configuration()
     QFontDatabase::families(QFontDatabase::Japanese);
 }
 
-// Tells the thread that the application exists, and returns once the configuration is
-// read.
-void application_exists()
-{
-    Reading &r = reading();
-    std::unique_lock lock(r.mutex);
-    r.go_on = true;
-    r.changed.notify_all();
-    r.changed.wait(lock, [&r] { return r.configured; });
-}
-
 void end_reading()
 {
     Reading &r = reading();
@@ -79,6 +68,28 @@ void end_reading()
         r.changed.notify_all();
     }
     r.thread.join();
+}
+
+// Tells the thread that the application exists: it lists the faces once the
+// configuration is read. The application's end waits for it, should no window need one.
+void application_exists()
+{
+    Reading &r = reading();
+    {
+        const std::lock_guard lock(r.mutex);
+        if (r.go_on)
+            return;
+        r.go_on = true;
+    }
+    r.changed.notify_all();
+    qAddPostRoutine(end_reading);
+}
+
+void configuration_read()
+{
+    Reading &r = reading();
+    std::unique_lock lock(r.mutex);
+    r.changed.wait(lock, [&r] { return r.configured; });
 }
 
 bool more_than_one_processor()
@@ -166,7 +177,13 @@ void FontConfigurationReading::finish() const
     end_reading();
     // The faces are listed now: the designed faces' substitutes made whole, as
     // install_designed_fonts() makes them without a reading.
-    install_faces(installed_faces());
+    const QStringList faces = installed_faces();
+    if (faces.first() != preferred_face) {
+        // Installed ahead, the preferred face was taken for installed and is not: the
+        // fonts that already ask for it find the first installed face in its place.
+        QFont::insertSubstitutions(preferred_face, faces);
+    }
+    install_faces(faces);
 }
 
 void install_designed_fonts()
@@ -174,17 +191,30 @@ void install_designed_fonts()
     Reading &r = reading();
     if (r.thread.joinable()) {
         application_exists();
+        configuration_read();
         if (preferred_face_installed()) {
             // The preferred face is the designed faces' first substitute whatever else is
             // installed: the windows are built with it while the thread lists the faces.
-            // The application's end waits for the thread, should no window need a face.
-            qAddPostRoutine(end_reading);
             install_faces({preferred_face});
             return;
         }
         end_reading();
     }
     install_faces(installed_faces());
+}
+
+void install_designed_fonts_ahead()
+{
+    if (!reading().thread.joinable())
+        return install_designed_fonts();
+    application_exists();
+    install_faces({preferred_face});
+}
+
+void wait_for_font_configuration()
+{
+    if (reading().thread.joinable())
+        configuration_read();
 }
 
 QStringList designed_families(const QString &designed)

@@ -40,6 +40,16 @@ public:
 // to be listed (FontConfigurationReading::finish() adds the others).
 void install_designed_fonts();
 
+// As install_designed_fonts(), without waiting for a FontConfigurationReading going on:
+// the designed faces take the preferred face at once, so the controls that draw no text
+// are built while the configuration is read. The caller then calls
+// wait_for_font_configuration() before the first control that lays out text (the toolkit
+// would otherwise read the configuration a second time, beside the thread).
+// FontConfigurationReading::finish() makes the installed faces the substitutes, and the
+// first of them the preferred face's own, should the preferred face be missing.
+void install_designed_fonts_ahead();
+void wait_for_font_configuration();
+
 // The face that draws a designed face: the first installed of its substitutions (the name
 // itself before they are installed). A font that asks for it by its own name spares the
 // toolkit a search for the missing designed name, in fontconfig, for every script drawn.

@@ -16,8 +16,9 @@ void prepare_application(QApplication &app)
     desktop_look::install_style();
     // Lets a desktop match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vornilex"));
-    // Last: it waits for the font configuration read since the start of main.
-    install_designed_fonts();
+    // Last, and ahead of the font configuration read since the start of main: the
+    // window's first controls draw no text, and are built while it is read.
+    desktop_look::install_designed_fonts_ahead();
 }
 
 std::unique_ptr<Form1> start_program(const DriveMap &drives, const QByteArray &start_path)

@@ -43,9 +43,11 @@ public:
 private slots:
     void read_ahead_then_finished()
     {
-        // Installed while the thread may still be listing the faces; a label built at
-        // once waits for them and is drawn in the first face.
-        desktop_look::install_designed_fonts();
+        // Installed ahead, as Vornilex does, while the thread may still be reading the
+        // configuration; a label built once it is read waits for the faces, and is drawn
+        // in the first.
+        desktop_look::install_designed_fonts_ahead();
+        desktop_look::wait_for_font_configuration();
         QLabel label(QStringLiteral("検索語句"));
         const QString drawn = QFontInfo(label.font()).family();
         m_reading.finish();
@@ -60,8 +62,9 @@ private slots:
 
     void installed_again_the_same()
     {
-        // A second reading, left to its end or finished, and an install without one
-        // change nothing, and never wait for good.
+        // A second reading, left to its end or finished after the install that waits for
+        // the configuration (as Quellatto's), and an install without one change
+        // nothing, and never wait for good.
         const QStringList before = QFont::substitutes(designed);
         {
             const desktop_look::FontConfigurationReading unused;
