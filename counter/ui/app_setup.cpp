@@ -12,8 +12,9 @@ void prepare_application(QApplication &app)
     QApplication::setQuitOnLastWindowClosed(true);
     // Lets a desktop match the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quellatto"));
-    // Last: it waits for the font configuration read since the start of main.
-    install_designed_fonts();
+    // Last, and ahead of the font configuration read since the start of main: the
+    // window's frame is built while it is read.
+    desktop_look::install_designed_fonts_ahead();
 }
 
 }  // namespace counter
