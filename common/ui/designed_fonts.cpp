@@ -205,8 +205,10 @@ void install_designed_fonts()
 
 void install_designed_fonts_ahead()
 {
-    if (!reading().thread.joinable())
-        return install_designed_fonts();
+    if (!reading().thread.joinable()) {
+        install_designed_fonts();
+        return;
+    }
     application_exists();
     install_faces({preferred_face});
 }
