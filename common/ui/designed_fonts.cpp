@@ -1,6 +1,9 @@
 #include "designed_fonts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -12,6 +15,7 @@
 #include <mutex>
 #include <sched.h>
 #include <thread>
+#include <utility>
 
 namespace desktop_look {
 
@@ -30,6 +34,7 @@ struct Reading {
     bool configured = false;   // the configuration is read
     bool go_on = false;        // the application exists: list the faces
     bool stop = false;         // list nothing: the faces are listed on the main thread
+    bool ahead = false;        // installed ahead: the preferred face not yet looked for
 };
 
 Reading &reading()
@@ -160,7 +165,7 @@ FontConfigurationReading::FontConfigurationReading()
         return;
     {
         const std::lock_guard lock(r.mutex);
-        r.configured = r.go_on = r.stop = false;
+        r.configured = r.go_on = r.stop = r.ahead = false;
     }
     r.thread = std::thread(read_configuration);
 }
@@ -177,13 +182,7 @@ void FontConfigurationReading::finish() const
     end_reading();
     // The faces are listed now: the designed faces' substitutes made whole, as
     // install_designed_fonts() makes them without a reading.
-    const QStringList faces = installed_faces();
-    if (faces.first() != preferred_face) {
-        // Installed ahead, the preferred face was taken for installed and is not: the
-        // fonts that already ask for it find the first installed face in its place.
-        QFont::insertSubstitutions(preferred_face, faces);
-    }
-    install_faces(faces);
+    install_faces(installed_faces());
 }
 
 void install_designed_fonts()
@@ -210,13 +209,26 @@ void install_designed_fonts_ahead()
         return;
     }
     application_exists();
+    reading().ahead = true;
     install_faces({preferred_face});
 }
 
 void wait_for_font_configuration()
 {
-    if (reading().thread.joinable())
-        configuration_read();
+    Reading &r = reading();
+    if (!r.thread.joinable())
+        return;
+    configuration_read();
+    if (!std::exchange(r.ahead, false) || preferred_face_installed())
+        return;
+    // Taken for installed ahead, and missing: the installed faces listed first, before
+    // any control measures its text, as without a reading.
+    end_reading();
+    install_faces(installed_faces());
+    // The controls built meanwhile took the default font as it was: they take it again.
+    QEvent change(QEvent::ApplicationFontChange);
+    for (QWidget *widget : QApplication::allWidgets())
+        QCoreApplication::sendEvent(widget, &change);
 }
 
 QStringList designed_families(const QString &designed)

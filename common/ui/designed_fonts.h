@@ -44,9 +44,9 @@ void install_designed_fonts();
 // the designed faces take the preferred face at once, so the controls that draw no text
 // are built while the configuration is read. The caller then calls
 // wait_for_font_configuration() before the first control that lays out text (the toolkit
-// would otherwise read the configuration a second time, beside the thread).
-// FontConfigurationReading::finish() makes the installed faces the substitutes, and the
-// first of them the preferred face's own, should the preferred face be missing.
+// would otherwise read the configuration a second time, beside the thread): it waits
+// for the configuration, looks for the preferred face, and when it is missing waits for
+// the faces to be listed and installs them as install_designed_fonts() does.
 void install_designed_fonts_ahead();
 void wait_for_font_configuration();
 
