@@ -26,7 +26,8 @@ const QString preferred_face = QStringLiteral("IPAPGothic");
 // The reading of the font configuration begun by a FontConfigurationReading: its thread
 // parses the configuration, and then, once the application exists, lists the faces into
 // the toolkit's font database. The thread object is started and joined on the main
-// thread only; the flags pass between the two under the mutex.
+// thread only; the first three flags pass between the two under the mutex, and `ahead`
+// is the main thread's alone.
 struct Reading {
     std::thread thread;
     std::mutex mutex;
