@@ -8,11 +8,13 @@ namespace counter {
 void prepare_application(QApplication &app)
 {
     load_japanese_translations(app);
-    install_designed_fonts();
     desktop_look::install_style();
     QApplication::setQuitOnLastWindowClosed(true);
     // Lets a desktop match the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quellatto"));
+    // Last, and ahead of the font configuration read since the start of main: the
+    // window's frame is built while it is read.
+    desktop_look::install_designed_fonts_ahead();
 }
 
 }  // namespace counter

@@ -84,6 +84,8 @@ void Form1::build_controls()
 {
     QWidget *area = client();
 
+    // The first control that lays out its text: the fonts' configuration must be read.
+    desktop_look::wait_for_font_configuration();
     m_text1 = new_paragraph_box(area);
     name_control(m_text1, "Text1", u"数える文字列"_s);
     m_text1->setGeometry(twips_rect(240, 120, 4815, 855));

@@ -99,6 +99,8 @@ void Form1::build_controls()
     new FormatTip(m_file1, m_drives);
     m_dir1 = new DirList(m_drives, start, this);
     named(m_dir1, "Dir1", QStringLiteral("フォルダ一覧"), twips_rect(240, 480, 1695, 1350));
+    // The first control that lays out its text: the fonts' configuration must be read.
+    desktop_look::wait_for_font_configuration();
     m_text1 = new QLineEdit(this);
     named(m_text1, "Text1", QStringLiteral("検索語句"), twips_rect(3360, 360, 2895, 375));
     keep_single_line(m_text1);

@@ -13,10 +13,12 @@ void prepare_application(QApplication &app)
     // Every caption is Japanese, the toolkit's own buttons and menus too, whatever the
     // locale of the session.
     desktop_look::load_japanese_translations(app);
-    install_designed_fonts();
     desktop_look::install_style();
     // Lets a desktop match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vornilex"));
+    // Last, and ahead of the font configuration read since the start of main: the
+    // window's first controls draw no text, and are built while it is read.
+    desktop_look::install_designed_fonts_ahead();
 }
 
 std::unique_ptr<Form1> start_program(const DriveMap &drives, const QByteArray &start_path)
