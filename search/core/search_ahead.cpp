@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <immintrin.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,7 @@ FileStamp stamp_from(const struct stat &st, int error)
     stamp.inode = quint64(st.st_ino);
     stamp.mode = quint64(st.st_mode);
     stamp.size = quint64(st.st_size);
+    stamp.links = quint64(st.st_nlink);
     stamp.modified_s = qint64(st.st_mtim.tv_sec);
     stamp.modified_ns = qint64(st.st_mtim.tv_nsec);
     stamp.changed_s = qint64(st.st_ctim.tv_sec);
@@ -132,13 +134,61 @@ FileStamp stamp_in(int folder, const QByteArray &name)
     return stamp_from(st, ::fstatat(folder, name.constData(), &st, 0) != 0 ? errno : 0);
 }
 
+FileStamp stamp_of_open(int file)
+{
+    struct stat st {};
+    return stamp_from(st, ::fstat(file, &st) != 0 ? errno : 0);
+}
+
 std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringList names,
                                       std::optional<std::pair<QString, QString>> walk)
 {
     return std::make_unique<RunItems>(std::move(drives), std::move(folder), std::move(names), std::move(walk));
 }
 
+namespace {
+
+std::atomic<int> held_files{0};
+
+// Files held open by jobs between their search and the window: an eighth of the
+// descriptors the process may have, and no more than a thousand. Past that a file is
+// closed after its search, and looked at again by its name.
+int held_files_limit()
+{
+    static const int limit = [] {
+        struct rlimit r {};
+        if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
+            return 128;
+        return int(std::min<rlim_t>(r.rlim_cur / 8, 1024));
+    }();
+    return limit;
+}
+
+// Takes the open file `fd` into the held files when there is room; closes it otherwise.
+int hold_file(int fd)
+{
+    if (fd < 0)
+        return -1;
+    if (held_files.fetch_add(1, std::memory_order_relaxed) >= held_files_limit()) {
+        held_files.fetch_sub(1, std::memory_order_relaxed);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void release_file(int fd)
+{
+    if (fd < 0)
+        return;
+    ::close(fd);
+    held_files.fetch_sub(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 struct SearchAhead::Job {
+    ~Job() { release_file(events.descriptor); }
     RunItem item;
     std::atomic<bool> begun = false;   // its worker has opened the file and is reading it
     SearchKey key;            // what it is searched with
@@ -203,7 +253,13 @@ SearchAhead::~SearchAhead() = default;
 
 std::vector<std::shared_ptr<SearchAhead::Job>> SearchAhead::take_spent()
 {
+    m_spent_descriptors = 0;
     return std::exchange(m_spent, {});
+}
+
+bool SearchAhead::lister_has_work() const
+{
+    return m_source && !m_source_done && qsizetype(m_jobs.size()) < items_ahead;
 }
 
 void SearchAhead::drop_jobs()
@@ -304,6 +360,7 @@ bool SearchAhead::take_locked(FileEvents &taken)
     taken.done = given.done;
     taken.stale = given.stale;
     taken.stamp = given.stamp;
+    taken.descriptor = given.descriptor;
     if (given.done)
         taken.result = given.result;
     return m_full_workers > 0;
@@ -383,6 +440,8 @@ void SearchAhead::pop()
             return;
         m_jobs.front()->cancelled = true;
         m_held -= qsizetype(m_jobs.front()->events.events.size());
+        if (m_jobs.front()->events.descriptor >= 0)
+            ++m_spent_descriptors;
         m_spent.push_back(std::move(m_jobs.front()));
         m_jobs.pop_front();
         m_unclaimed_from = std::max<qsizetype>(m_unclaimed_from - 1, 0);
@@ -396,8 +455,11 @@ void SearchAhead::pop()
         if (workers)
             m_reach_moved = 0;
         // The lister, likewise, once half its room is free, and only while it has a source
-        // to list: at the end of a run it waits for good.
-        lister = m_lister_waits && m_source && !m_source_done && qsizetype(m_jobs.size()) <= items_ahead / 2;
+        // to list: at the end of a run it waits for good. It also closes the files that
+        // spent jobs hold open, a few at a time.
+        lister = m_lister_waits
+            && ((m_source && !m_source_done && qsizetype(m_jobs.size()) <= items_ahead / 2)
+                || m_spent_descriptors >= spent_descriptors);
     }
     if (workers)
         m_to_workers.notify_all();
@@ -447,15 +509,22 @@ void SearchAhead::list()
     for (;;) {
         m_lister_waits = true;
         m_to_source.wait(lock, [this] {
-            return m_shutdown || (m_source && !m_source_done && qsizetype(m_jobs.size()) < items_ahead);
+            return m_shutdown || m_spent_descriptors >= spent_descriptors || lister_has_work();
         });
         m_lister_waits = false;
         if (m_shutdown)
             return;
+        spent = take_spent();
+        if (!lister_has_work()) {
+            // Woken only to let spent jobs go.
+            lock.unlock();
+            spent.clear();
+            lock = take_lock(m_mutex);
+            continue;
+        }
         const std::shared_ptr<ItemSource> source = m_source;
         const quint64 epoch = m_epoch;
         const bool nothing_ahead = m_jobs.empty();
-        spent = take_spent();
         lock.unlock();
         spent.clear();
         jobs.clear();
@@ -673,6 +742,12 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         result.text_cut = file->document() && file->document()->status == documents::ReadStatus::Truncated;
         file->set_before_read(nullptr);
     }
+    // A file of the walk searched whole stays open for the window's look at it, where
+    // that look needs no name.
+    int kept = -1;
+    if (file && !given_back && !stopped && job->item.plain && job->item.open_folder
+        && job->item.open_folder->marks_renames())
+        kept = hold_file(file->take_descriptor());
     file.reset();
     auto lock = take_lock(m_mutex);
     if (given_back) {
@@ -698,9 +773,11 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
     if (!job->cancelled) {
         job->events.done = true;
         job->events.result = result;
+        job->events.descriptor = std::exchange(kept, -1);
     }
     const bool wake = window_waits_for(job);
     lock.unlock();
+    release_file(kept);
     if (wake)
         m_to_window.notify_all();
 }

@@ -39,7 +39,7 @@ namespace search {
 // has another stamp.
 struct FileStamp {
     int error = 0;   // errno of stat(), 0 when it succeeded
-    quint64 device = 0, inode = 0, mode = 0, size = 0;
+    quint64 device = 0, inode = 0, mode = 0, size = 0, links = 0;
     qint64 modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
     bool is_folder() const;
@@ -47,6 +47,8 @@ struct FileStamp {
 FileStamp stamp_of(const DriveMap &drives, const QString &path);
 // The same for the file `name` (host bytes) of the open folder `folder`.
 FileStamp stamp_in(int folder, const QByteArray &name);
+// The same for the open file `file`: its links are 0 once no name names it.
+FileStamp stamp_of_open(int file);
 
 // One step of a run: a file to search, or a folder of the walk whose files follow.
 struct RunItem {
@@ -96,6 +98,11 @@ struct FileEvents {
     bool stale = false;                  // the file was read in an encoding other than the key's
     FileStamp stamp;                     // the file as its search found it
     FoldedFileResult result;             // once done
+    // Once done, for a file of the walk in a folder that marks renames: the file as its
+    // search opened it, still open (the job's own, closed when the job goes), which tells
+    // by itself whether it changed, or its name now names another (stamp_of_open). -1
+    // when none is held.
+    int descriptor = -1;
 };
 
 class SearchAhead : public std::enable_shared_from_this<SearchAhead> {
@@ -106,6 +113,7 @@ public:
     static constexpr int reach_step = files_ahead / 2;   // files the reach moves before idle workers wake
     static constexpr qsizetype window_batch = 8;         // files done ahead before a waiting window wakes
     static constexpr std::chrono::milliseconds window_patience{4};   // then it wakes for what there is
+    static constexpr int spent_descriptors = 32;   // files held open by spent jobs before the lister closes them
 
     // `threads` workers, searching in `drives`. With none, only the items are listed ahead,
     // and the window searches every file itself (claim_or_take).
@@ -162,6 +170,8 @@ private:
     void drop_jobs();   // with the lock held
     // The jobs the window is done with, handed out to be let go of without the lock (with it held).
     std::vector<std::shared_ptr<Job>> take_spent();
+    // With the lock held: whether the lister has items to list, and room for them.
+    bool lister_has_work() const;
     bool window_waits_for(const std::shared_ptr<Job> &job) const;   // with the lock held
     // With the lock held: whether the front file gave something or ended (or nothing is left).
     bool front_ready() const;
@@ -179,6 +189,7 @@ private:
     // Jobs the window is done with, let go of by the lister, which made them: memory is
     // given back on the thread that took it, and the window's thread spends nothing on it.
     std::vector<std::shared_ptr<Job>> m_spent;
+    int m_spent_descriptors = 0;   // of them, those holding their file open
     std::shared_ptr<ItemSource> m_source;
     std::optional<std::pair<QString, QString>> m_walk;
     quint64 m_epoch = 0;        // counts the sources started
