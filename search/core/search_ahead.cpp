@@ -150,16 +150,17 @@ namespace {
 
 std::atomic<int> held_files{0};
 
-// Files held open by jobs between their search and the window: an eighth of the
-// descriptors the process may have, and no more than a thousand. Past that a file is
-// closed after its search, and looked at again by its name.
+// Files held open by jobs between their search and the window: a quarter of the
+// descriptors the process may have (the walk's held folders take another), and no more
+// than a thousand. Past that a file is closed after its search, and looked at again by
+// its name.
 int held_files_limit()
 {
     static const int limit = [] {
         struct rlimit r {};
         if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
-            return 128;
-        return int(std::min<rlim_t>(r.rlim_cur / 8, 1024));
+            return 256;
+        return int(std::min<rlim_t>(r.rlim_cur / 4, 1024));
     }();
     return limit;
 }
@@ -228,6 +229,7 @@ void SearchAhead::finish()
     auto lock = take_lock(m_mutex);
     m_shutdown = true;
     std::vector<std::shared_ptr<Job>> spent = take_spent();
+    std::vector<int> files = take_spent_files();
     drop_jobs();
     m_source.reset();
     m_to_workers.notify_all();
@@ -238,6 +240,7 @@ void SearchAhead::finish()
     const bool all = m_to_finish.wait_for(lock, std::chrono::milliseconds(100),
                                           [this] { return m_ended == m_threads; });
     lock.unlock();
+    close_files(files);
     const auto end = [all](std::thread &thread) {
         if (all)
             thread.join();
@@ -249,17 +252,38 @@ void SearchAhead::finish()
         end(worker);
 }
 
-SearchAhead::~SearchAhead() = default;
+SearchAhead::~SearchAhead()
+{
+    close_files(m_spent_files);
+}
 
 std::vector<std::shared_ptr<SearchAhead::Job>> SearchAhead::take_spent()
 {
-    m_spent_descriptors = 0;
     return std::exchange(m_spent, {});
 }
 
-bool SearchAhead::lister_has_work() const
+void SearchAhead::take_spent(std::vector<std::shared_ptr<Job>> &spent)
 {
-    return m_source && !m_source_done && qsizetype(m_jobs.size()) < items_ahead;
+    // The caller's emptied room goes back: the window's pop never grows the list anew.
+    spent.clear();
+    spent.swap(m_spent);
+}
+
+std::vector<int> SearchAhead::take_spent_files()
+{
+    return std::exchange(m_spent_files, {});
+}
+
+void SearchAhead::take_spent_files(std::vector<int> &files)
+{
+    files.swap(m_spent_files);
+}
+
+void SearchAhead::close_files(std::vector<int> &files)
+{
+    for (const int fd : files)
+        release_file(fd);
+    files.clear();
 }
 
 void SearchAhead::drop_jobs()
@@ -275,9 +299,11 @@ void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key
                         std::optional<std::pair<QString, QString>> walk)
 {
     std::vector<std::shared_ptr<Job>> spent;
+    std::vector<int> files;
     {
         const auto lock = take_lock(m_mutex);
         spent = take_spent();
+        files = take_spent_files();
         drop_jobs();
         m_source = std::move(source);
         m_source_done = false;
@@ -285,6 +311,7 @@ void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key
         m_key = key;
         m_walk = std::move(walk);
     }
+    close_files(files);
     m_to_workers.notify_all();
     m_to_source.notify_all();
 }
@@ -312,15 +339,18 @@ void SearchAhead::research(const SearchKey &key)
 void SearchAhead::stop()
 {
     std::vector<std::shared_ptr<Job>> spent;
+    std::vector<int> files;
     {
         const auto lock = take_lock(m_mutex);
         spent = take_spent();
+        files = take_spent_files();
         drop_jobs();
         m_source.reset();
         m_source_done = true;
         ++m_epoch;
         m_walk.reset();
     }
+    close_files(files);
     m_to_workers.notify_all();
 }
 
@@ -440,8 +470,9 @@ void SearchAhead::pop()
             return;
         m_jobs.front()->cancelled = true;
         m_held -= qsizetype(m_jobs.front()->events.events.size());
+        // The file it held open is closed by the next worker to take a file, or the lister.
         if (m_jobs.front()->events.descriptor >= 0)
-            ++m_spent_descriptors;
+            m_spent_files.push_back(std::exchange(m_jobs.front()->events.descriptor, -1));
         m_spent.push_back(std::move(m_jobs.front()));
         m_jobs.pop_front();
         m_unclaimed_from = std::max<qsizetype>(m_unclaimed_from - 1, 0);
@@ -455,11 +486,8 @@ void SearchAhead::pop()
         if (workers)
             m_reach_moved = 0;
         // The lister, likewise, once half its room is free, and only while it has a source
-        // to list: at the end of a run it waits for good. It also closes the files that
-        // spent jobs hold open, a few at a time.
-        lister = m_lister_waits
-            && ((m_source && !m_source_done && qsizetype(m_jobs.size()) <= items_ahead / 2)
-                || m_spent_descriptors >= spent_descriptors);
+        // to list: at the end of a run it waits for good.
+        lister = m_lister_waits && m_source && !m_source_done && qsizetype(m_jobs.size()) <= items_ahead / 2;
     }
     if (workers)
         m_to_workers.notify_all();
@@ -505,28 +533,24 @@ void SearchAhead::list()
     std::vector<std::shared_ptr<Job>> jobs;   // its room kept from one few to the next
     jobs.reserve(batch);
     std::vector<std::shared_ptr<Job>> spent;
+    std::vector<int> files;
     auto lock = take_lock(m_mutex);
     for (;;) {
         m_lister_waits = true;
         m_to_source.wait(lock, [this] {
-            return m_shutdown || m_spent_descriptors >= spent_descriptors || lister_has_work();
+            return m_shutdown || (m_source && !m_source_done && qsizetype(m_jobs.size()) < items_ahead);
         });
         m_lister_waits = false;
         if (m_shutdown)
             return;
-        spent = take_spent();
-        if (!lister_has_work()) {
-            // Woken only to let spent jobs go.
-            lock.unlock();
-            spent.clear();
-            lock = take_lock(m_mutex);
-            continue;
-        }
         const std::shared_ptr<ItemSource> source = m_source;
         const quint64 epoch = m_epoch;
         const bool nothing_ahead = m_jobs.empty();
+        take_spent(spent);
+        take_spent_files(files);
         lock.unlock();
         spent.clear();
+        close_files(files);
         jobs.clear();
         bool ended = false;
         // The first item of an empty queue goes at once: the window may be waiting for it.
@@ -567,6 +591,7 @@ void SearchAhead::list()
 
 void SearchAhead::work()
 {
+    std::vector<int> files;   // spent jobs' files, closed here
     auto lock = take_lock(m_mutex);
     for (;;) {
         std::shared_ptr<Job> job;
@@ -590,7 +615,9 @@ void SearchAhead::work()
             return;
         job->claimed = true;
         const SearchKey key = job->key;
+        take_spent_files(files);
         lock.unlock();
+        close_files(files);
         search(job, key, false);
         lock = take_lock(m_mutex);
     }

@@ -113,7 +113,6 @@ public:
     static constexpr int reach_step = files_ahead / 2;   // files the reach moves before idle workers wake
     static constexpr qsizetype window_batch = 8;         // files done ahead before a waiting window wakes
     static constexpr std::chrono::milliseconds window_patience{4};   // then it wakes for what there is
-    static constexpr int spent_descriptors = 32;   // files held open by spent jobs before the lister closes them
 
     // `threads` workers, searching in `drives`. With none, only the items are listed ahead,
     // and the window searches every file itself (claim_or_take).
@@ -170,8 +169,11 @@ private:
     void drop_jobs();   // with the lock held
     // The jobs the window is done with, handed out to be let go of without the lock (with it held).
     std::vector<std::shared_ptr<Job>> take_spent();
-    // With the lock held: whether the lister has items to list, and room for them.
-    bool lister_has_work() const;
+    void take_spent(std::vector<std::shared_ptr<Job>> &spent);   // into `spent`, which gives its room
+    // The same for the files they held open, to be closed without the lock (close_files).
+    std::vector<int> take_spent_files();
+    void take_spent_files(std::vector<int> &files);
+    static void close_files(std::vector<int> &files);
     bool window_waits_for(const std::shared_ptr<Job> &job) const;   // with the lock held
     // With the lock held: whether the front file gave something or ended (or nothing is left).
     bool front_ready() const;
@@ -189,7 +191,9 @@ private:
     // Jobs the window is done with, let go of by the lister, which made them: memory is
     // given back on the thread that took it, and the window's thread spends nothing on it.
     std::vector<std::shared_ptr<Job>> m_spent;
-    int m_spent_descriptors = 0;   // of them, those holding their file open
+    // The files spent jobs held open (FileEvents::descriptor), closed by the next worker
+    // to take a file, or the lister: the window's thread spends nothing on them.
+    std::vector<int> m_spent_files;
     std::shared_ptr<ItemSource> m_source;
     std::optional<std::pair<QString, QString>> m_walk;
     quint64 m_epoch = 0;        // counts the sources started
