@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <immintrin.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,16 @@
 namespace search {
 
 namespace {
+
+// Searching and listing ahead is work for throughput: its threads keep their share of the
+// processors, but one that wakes never takes a processor at once from a running thread.
+// The window's thread, woken for what they hand it, runs at once rather than wait for the
+// end of a worker's turn, and so does the rest of the desktop.
+void run_as_batch()
+{
+    sched_param none {};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
+}
 
 // Takes the lock, trying a few times before sleeping on it: it is held for well under a
 // microsecond at a time, and a thread put to sleep and woken again costs far more.
@@ -527,6 +539,7 @@ bool SearchAhead::window_waits_for(const std::shared_ptr<Job> &job) const
 
 void SearchAhead::list()
 {
+    run_as_batch();
     // Items are listed a few at a time, each few handed over at once: one wake-up of the
     // workers for many small files.
     constexpr int batch = 32;
@@ -591,6 +604,7 @@ void SearchAhead::list()
 
 void SearchAhead::work()
 {
+    run_as_batch();
     std::vector<int> files;   // spent jobs' files, closed here
     auto lock = take_lock(m_mutex);
     for (;;) {
