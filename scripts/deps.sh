@@ -29,8 +29,10 @@ ensure_packages() {
 # libpcre2-dev: Vornilex's regular expressions.
 # libzip-dev, libpoppler-private-dev, zlib1g-dev: the document readers (zip containers, PDF through
 # Poppler's own text pages, gzip).
+# qt6-base-private-dev: Quellatto counts a chosen string where Text1's document keeps its
+# text, without a copy of it.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic fontconfig libicu-dev lld libpcre2-dev
-                libzip-dev libpoppler-private-dev zlib1g-dev)
+                libzip-dev libpoppler-private-dev zlib1g-dev qt6-base-private-dev)
 # What bench/run sets our rows against (./test runs every row once): ripgrep, cmp and diff,
 # and pdftotext for the PDF rows and the real-documents check.
 BENCH_PACKAGES=(ripgrep diffutils poppler-utils)

@@ -417,7 +417,8 @@ int measure_click(const char *path, const QString &chosen, int reps, counter::Mo
         alone_result = counter::measure_text(text, mode, chosen).result;
         return timer.elapsed();
     };
-    // The copy of the box's text that any count of it starts with.
+    // The copy of the box's text that the edit modes start with; the modes of a chosen
+    // string read the text where the box keeps it.
     qsizetype raw_size = 0;
     const auto raw = [&] {
         const Timer timer;

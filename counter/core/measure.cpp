@@ -227,4 +227,35 @@ std::optional<Measurement> measure_text(const QString &text, Mode mode, const QS
     return run_pass(held_text, mode, held_chosen, Poll(&keep_going));
 }
 
+PieceCount::PieceCount(const QString &chosen)
+    : m_chosen(chosen), m_unit_only(chosen.size() == 1), m_unit(m_unit_only ? chosen.front().unicode() : u'\0')
+{
+    Q_ASSERT(!m_chosen.contains(u'\r') && !m_chosen.contains(u'\n'));
+    if (m_chosen.size() > 1)
+        m_finder = std::make_unique<detail::OccurrenceFinder>(m_chosen);
+}
+
+PieceCount::~PieceCount() = default;
+
+void PieceCount::feed_apart(QStringView store, qsizetype from, qsizetype to)
+{
+    if (m_finder) {
+        m_finder->feed(store, from, to, [this](qsizetype) { ++m_occurrences; });
+    } else if (m_unit_only) {
+        // The sweep so far is counted, and a new one starts at this piece. A piece of a
+        // few units may start one: the next piece may follow it closely.
+        m_occurrences += detail::count_unit(QStringView(m_sweep_units, m_sweep_to), m_sweep_from, m_sweep_to, m_unit);
+        m_sweep_units = store.utf16();
+        m_sweep_from = from;
+        m_sweep_to = to;
+    }
+}
+
+qint64 PieceCount::occurrences() const
+{
+    if (!m_unit_only)
+        return m_occurrences;
+    return m_occurrences + detail::count_unit(QStringView(m_sweep_units, m_sweep_to), m_sweep_from, m_sweep_to, m_unit);
+}
+
 }  // namespace counter

@@ -89,6 +89,9 @@ public:
     // Feeds text[from, to), which must follow the previous range fed; calls
     // on_match(start) for every occurrence that ends in it. `text` is the whole text: the
     // unit before a run and the one after it tell whether it splits a line break.
+    // A chosen string without CR or LF never asks for them: its text may then come in
+    // pieces, each fed whole as `text` after the one before it (an occurrence that began
+    // in an earlier piece gets a start before 0).
     template <class OnMatch>
     void feed(QStringView text, qsizetype from, qsizetype to, OnMatch on_match)
     {

@@ -350,22 +350,19 @@ void Form1::count_chosen(Mode mode, const QString &chosen)
 {
     // A chosen string without a line break never takes in a line end: its occurrences
     // are the same in the box's own text, whose lines end in one paragraph separator, as
-    // in the text with CR LF. So the text is read as the box holds it, without widening
-    // every line end, and the characters come from the status line, which keeps them.
-    const QString raw = m_text1->document()->toRawText();
-    const qint64 characters = m_status->figures().characters;
-
+    // in the text with CR LF. So they are counted where the box keeps its text, with no
+    // copy of it and no line end widened, and the characters come from the status line,
+    // which keeps them. The pump holds the user's input from here on: the text counted
+    // is the one of the click.
     EventPump pump(this);
     if (!announce_count(pump))
         return;
 
-    const std::optional<Measurement> found = measure_text(raw, Mode::CountChosen, chosen, pump.keep_going());
-    if (!found || !pump.alive())
-        return;
-    const qint64 occurrences = found->result;
+    const qint64 occurrences = count_in_box(m_text1, chosen);
+    const qint64 characters = m_status->figures().characters;
     m_text2->setText(QString::number(mode == Mode::CountChosen ? occurrences
                                                                : characters - occurrences * chosen.size()));
-    m_label1->setText(found->unit);
+    m_label1->setText(u"個の文字列です"_s);
 }
 
 void Form1::command2_click()

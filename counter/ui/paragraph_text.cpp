@@ -1,5 +1,6 @@
 #include "paragraph_text.h"
 
+#include "measure.h"
 #include "paste_safe_box.h"
 
 #include <QPlainTextEdit>
@@ -8,6 +9,10 @@
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(COUNTER_READS_DOCUMENT_PIECES)
+#include <QtGui/private/qtextdocument_p.h>
+#endif
 
 namespace counter {
 
@@ -49,6 +54,36 @@ QString box_text(const QPlainTextEdit *box)
         from = run_start - 1;
     }
     return text;
+}
+
+qint64 count_in_box(const QPlainTextEdit *box, const QString &chosen)
+{
+    Q_ASSERT(!chosen.contains(QChar::ParagraphSeparator));
+    PieceCount count(chosen);
+    const QTextDocument *document = box->document();
+#if defined(COUNTER_READS_DOCUMENT_PIECES)
+    // The document keeps every text ever inserted in one buffer, and its text as a list
+    // of fragments of that buffer in the order they read; each paragraph break is a
+    // fragment of its own. The raw text is the fragments in order without the last
+    // paragraph break, which ends every document: fed too, it holds no occurrence of a
+    // chosen string without a paragraph break.
+    // The layout of that list is the toolkit's own and may change from one release to the
+    // next: it is read only under the very release it was compiled against.
+    static const bool same_release = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+    if (same_release) {
+        const QTextDocumentPrivate *pieces = QTextDocumentPrivate::get(document);
+        const QString buffer = pieces->buffer();
+        const QStringView stored = buffer;
+        for (auto it = pieces->begin(); it != pieces->end(); ++it) {
+            const QTextFragmentData *fragment = *it;
+            count.feed(stored, fragment->stringPosition, fragment->stringPosition + fragment->size_array[0]);
+        }
+        return count.occurrences();
+    }
+#endif
+    const QString raw = document->toRawText();
+    count.feed(raw, 0, raw.size());
+    return count.occurrences();
 }
 
 void set_box_text(QPlainTextEdit *box, const QString &text)

@@ -8,6 +8,8 @@
 // Writing turns CR LF back into paragraph breaks. The box cannot hold a lone CR or LF
 // as a character: typed, pasted or written back, each becomes a paragraph break (as
 // U+2029 does), and so is read back as CR LF.
+#include <QtGlobal>
+
 class QPlainTextEdit;
 class QString;
 class QWidget;
@@ -21,6 +23,13 @@ namespace counter {
 QPlainTextEdit *new_paragraph_box(QWidget *parent);
 
 QString box_text(const QPlainTextEdit *box);
+
+// The occurrences of `chosen`, which holds no CR, LF or paragraph break, in the box's
+// text as the box holds it (the document's raw text, a paragraph break one U+2029), as
+// measure_text's 指定文字計数 counts them. The text is read in the document's own
+// storage, piece by piece, where the toolkit's headers let it: a copy of a long text
+// took longer than the count.
+qint64 count_in_box(const QPlainTextEdit *box, const QString &chosen);
 
 // Replaces the box's whole text as one edit the user can undo.
 void set_box_text(QPlainTextEdit *box, const QString &text);

@@ -207,6 +207,7 @@ struct SearchAhead::Job {
     SearchKey key;            // what it is searched with
     bool claimed = false;     // a worker has it
     bool workers_only = false;   // too long for the window to help with
+    std::atomic<bool> read_ahead = false;   // its start was asked of the disk before it was searched
     // Dropped: its worker stops at the next pause, or within a few milliseconds inside a
     // long match (the search's keep_going reads it without the lock).
     std::atomic<bool> cancelled = false;
@@ -662,6 +663,30 @@ bool SearchAhead::help()
     return true;
 }
 
+void SearchAhead::read_ahead_next()
+{
+    std::vector<RunItem> next;
+    {
+        const auto lock = take_lock(m_mutex);
+        const qsizetype reach = std::min<qsizetype>(qsizetype(m_jobs.size()), files_ahead);
+        int files = 0;
+        for (qsizetype i = m_unclaimed_from; i < reach && files < files_read_ahead; ++i) {
+            Job &candidate = *m_jobs[size_t(i)];
+            if (candidate.claimed || candidate.item.folder_mark)
+                continue;
+            ++files;
+            if (!candidate.read_ahead.exchange(true, std::memory_order_relaxed))
+                next.push_back(candidate.item);
+        }
+    }
+    for (const RunItem &item : next) {
+        if (item.open_folder)
+            TextFile::read_ahead(item.open_folder->fd(), item.host_name);
+        else
+            TextFile::read_ahead(m_drives, join_path(item.folder, item.name));
+    }
+}
+
 void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, bool helping)
 {
     // One matcher per thread, made again only when the phrase or options change.
@@ -688,6 +713,9 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         // for the stamp; a file that grew since has another stamp when the window reaches it.
         if (file)
             file->read_as_opened();
+        // A file read from the disk: the next ones most likely are not in memory either.
+        if (file && (file->from_disk() || job->read_ahead.load(std::memory_order_relaxed)))
+            read_ahead_next();
     } else {
         stamp = stamp_of(m_drives, path());
     }

@@ -111,6 +111,9 @@ public:
     static constexpr qsizetype events_ahead = 8 * 1024 * 1024;   // 64 MiB of line numbers
     static constexpr qsizetype items_ahead = 4096;               // items listed ahead
     static constexpr int reach_step = files_ahead / 2;   // files the reach moves before idle workers wake
+    // Files after the ones being searched whose reading from the disk begins ahead of
+    // their search, once a file is found not in memory.
+    static constexpr int files_read_ahead = 4;
     static constexpr qsizetype window_batch = 8;         // files done ahead before a waiting window wakes
     static constexpr std::chrono::milliseconds window_patience{4};   // then it wakes for what there is
 
@@ -181,6 +184,8 @@ private:
     bool take_locked(FileEvents &taken);
     // `helping`: on the window's thread, which gives a file of more than one buffer back.
     void search(const std::shared_ptr<Job> &job, const SearchKey &key, bool helping);
+    // The files next to be claimed that no one has read ahead yet, read ahead (TextFile::read_ahead).
+    void read_ahead_next();
 
     DriveMap m_drives;
     mutable std::mutex m_mutex;

@@ -6,18 +6,28 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace search {
 
 namespace {
 constexpr off_t sequential_from = 128 * 1024;   // the kernel's usual read-ahead window
-constexpr qint64 first_read = 4096;             // a page: see finish_open
+// The head of a file longer than the detection window: what settles most files' format.
+constexpr qint64 long_head = 2 * judged_bytes;
+constexpr qint64 first_read = 8 * 1024;         // see finish_open
+// How far a file found not in memory is read ahead at once when it opens (see
+// start_read_ahead): all of a usual text file, a bounded start of a longer one.
+constexpr qint64 read_ahead_at_once = 2 * 1024 * 1024;
 
 // A head buffer (detection_window bytes) that the last file closed on this thread left: a
 // thread that reads many files one after another allocates it once.
@@ -35,6 +45,87 @@ void give_back(std::unique_ptr<char[]> &head)
     if (head && !spare_head)
         spare_head = std::move(head);
     head.reset();
+}
+
+// The kernel's largest read-ahead, in pages, for the files of the device `dev` as the
+// system sets it (read_ahead_kb); 0 when it cannot be found. Read once a device.
+qint64 device_read_ahead(dev_t dev)
+{
+    static std::mutex mutex;
+    static std::vector<std::pair<dev_t, qint64>> known;
+    const std::lock_guard lock(mutex);
+    for (const auto &[device, pages] : known) {
+        if (device == dev)
+            return pages;
+    }
+    qint64 pages = 0;
+    // The file system's own device, then the disk of a partition.
+    const char *const places[] = {"/sys/class/bdi/%u:%u/read_ahead_kb", "/sys/dev/block/%u:%u/queue/read_ahead_kb",
+                                  "/sys/dev/block/%u:%u/../queue/read_ahead_kb"};
+    for (const char *place : places) {
+        char path[96];
+        std::snprintf(path, sizeof path, place, major(dev), minor(dev));
+        if (FILE *f = std::fopen(path, "re")) {
+            long kib = 0;
+            if (std::fscanf(f, "%ld", &kib) == 1 && kib > 0)
+                pages = kib * 1024 / ::sysconf(_SC_PAGESIZE);
+            std::fclose(f);
+        }
+        if (pages > 0)
+            break;
+    }
+    known.emplace_back(dev, pages);
+    return pages;
+}
+
+// One byte read at `offset` when it is in memory, and never a wait for the disk: a page
+// being read gives EAGAIN at once.
+void touch_without_waiting(int fd, qint64 offset)
+{
+    char byte;
+    struct iovec one {&byte, 1};
+    (void)::preadv2(fd, &one, 1, off_t(offset), RWF_NOWAIT);
+}
+
+// A file read from the disk is read ahead by the kernel in windows, each larger than the
+// one before (up to the device's largest) and each in larger pages; the next window is
+// begun when the reading reaches the first page of the one before. A reader that waits
+// for each window in turn keeps only one piece of the file on its way from the disk,
+// and waits for the disk once a window. Touching the first page of each window at once,
+// without waiting, begins the same windows, in the same pages, for the file's first
+// `read_ahead_at_once` bytes: they are then all on their way while the first pages are
+// read. Called once a first read of `first_bytes` from the file's start found them
+// not in memory, which began the first window: sized after that read, and the next one
+// begun at the page after it.
+void start_read_ahead(int fd, const struct stat &st, qint64 first_bytes)
+{
+    const qint64 page_size = ::sysconf(_SC_PAGESIZE);
+    const qint64 first_pages = (first_bytes + page_size - 1) / page_size;
+    qint64 largest = device_read_ahead(st.st_dev);
+    // A file marked sequential (finish_open) is read ahead twice as far.
+    if (st.st_size > sequential_from)
+        largest *= 2;
+    // A device read ahead in small windows, or not known, is left to the kernel alone.
+    if (largest < 32 || first_pages < 1 || first_pages > largest / 32)
+        return;
+    const auto next = [largest](qint64 window) {
+        return window < largest / 16 ? 4 * window : window <= largest / 2 ? 2 * window : largest;
+    };
+    // The first window: four times the first read, rounded up to a power of two.
+    qint64 page = 1;
+    while (page < first_pages)
+        page *= 2;
+    page *= 4;                   // the second window's first page
+    qint64 window = next(page);  // and its size
+    const qint64 end = std::min<qint64>(qint64(st.st_size), read_ahead_at_once) / page_size;
+    touch_without_waiting(fd, first_pages * page_size);
+    // Each touch begins the window after the touched one: touched while that one begins
+    // before the end.
+    while (page + window < end) {
+        touch_without_waiting(fd, page * page_size);
+        page += window;
+        window = next(window);
+    }
 }
 }
 
@@ -144,6 +235,39 @@ std::optional<TextFile> TextFile::open_at(int folder, const QByteArray &name, bo
     return file;
 }
 
+void TextFile::read_ahead(int folder, const QByteArray &name)
+{
+    // Looked at first, as open_at does: opening a device can have effects of its own.
+    struct stat looked;
+    if (::fstatat(folder, name.constData(), &looked, 0) != 0 || !S_ISREG(looked.st_mode)
+        || looked.st_size <= detection_window)
+        return;
+    int fd;
+    do {
+        fd = ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > detection_window) {
+        char byte;
+        struct iovec one {&byte, 1};
+        if (::preadv2(fd, &one, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN) {
+            // Read ahead as the reader's own opening would have it read (finish_open).
+            if (st.st_size > sequential_from)
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+            start_read_ahead(fd, st, 1);   // as the one byte read asked
+        }
+    }
+    ::close(fd);
+}
+
+void TextFile::read_ahead(const DriveMap &drives, const QString &path)
+{
+    if (const std::optional<QByteArray> host = drives.to_host(path))
+        read_ahead(AT_FDCWD, *host);
+}
+
 bool TextFile::finish_open(const struct stat &st, const std::function<std::optional<QByteArray>()> &host)
 {
     m_size = qint64(st.st_size);
@@ -151,20 +275,25 @@ bool TextFile::finish_open(const struct stat &st, const std::function<std::optio
     if (st.st_size > sequential_from)
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // The head: the whole of a small file in one read (one byte more than its size asks
-    // to find its end), the detection window of a larger one.
-    const qint64 want = std::clamp<qint64>(m_size + 1, documents::sniffed_bytes, detection_window);
+    // to find its end). Of a larger one, the bytes that settle its format as a rule (the
+    // rest of the detection window is read apart in the rare file they do not settle):
+    // what follows is read straight into the reader's buffer, not copied through the
+    // head. The whole window when binary files are told apart, which looks at all of it.
+    const qint64 want = m_size >= detection_window && !binary_files_have_no_lines()
+        ? long_head
+        : std::clamp<qint64>(m_size + 1, documents::sniffed_bytes, detection_window);
     m_head = take_head();
-    // A file longer than its head is read from its first page alone at first. The kernel
-    // sizes its first read-ahead after the first read, and fills it with single pages;
-    // each later read-ahead is larger and takes larger pages. Begun small, the window
-    // grows to large pages within the first few reads, and a long file read from the disk
-    // lands in a few dozen pieces rather than in hundreds of pages, each of which costs
-    // its allocation and a step of every later read. A file in memory already costs one
-    // more read call.
-    const qint64 first = m_size > want ? first_read : want;
+    // A file longer than its head is read from its first 8 KiB alone at first. The
+    // kernel sizes its first read-ahead after the first read, and fills it with single
+    // pages; each later read-ahead is larger and takes larger pages. Begun small, the
+    // window grows to large pages within the first few reads, and a long file read from
+    // the disk lands in a few dozen pieces rather than in hundreds of pages, each of which
+    // costs its allocation and a step of every later read.
+    const qint64 first = m_size > want ? std::min(want, first_read) : want;
     qint64 got = 0;
     while (got < want) {
-        const qint64 n = read_fd(m_head.get() + got, got == 0 ? first : want - got);
+        const qint64 n = got == 0 && m_size > want ? read_first(m_head.get(), first, st)
+                                                   : read_fd(m_head.get() + got, got == 0 ? first : want - got);
         if (n < 0)
             return false;
         if (n == 0)
@@ -206,6 +335,25 @@ bool TextFile::finish_open(const struct stat &st, const std::function<std::optio
     return true;
 }
 
+qint64 TextFile::read_first(char *buffer, qint64 size, const struct stat &st)
+{
+    // Tried without waiting first: a file in memory reads as it would, and one that is not
+    // has its read-ahead begun by this read and is read further ahead at once.
+    struct iovec into {buffer, size_t(size)};
+    ssize_t n;
+    do {
+        n = ::preadv2(m_fd, &into, 1, -1, RWF_NOWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0)
+        return n;
+    if (errno == EAGAIN) {
+        m_from_disk = true;
+        start_read_ahead(m_fd, st, size);
+    }
+    // Not in memory, or a system that cannot read so: the read that waits.
+    return read_fd(buffer, size);
+}
+
 qint64 TextFile::read_fd(char *buffer, qint64 size)
 {
     for (;;) {
@@ -236,6 +384,7 @@ TextFile::TextFile(TextFile &&other) noexcept
       m_stopped(other.m_stopped),
       m_size(other.m_size),
       m_as_opened(other.m_as_opened),
+      m_from_disk(other.m_from_disk),
       m_own_name(other.m_own_name)
 {
 }
@@ -260,6 +409,7 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         m_stopped = other.m_stopped;
         m_size = other.m_size;
         m_as_opened = other.m_as_opened;
+        m_from_disk = other.m_from_disk;
         m_own_name = other.m_own_name;
     }
     return *this;

@@ -42,6 +42,14 @@ public:
                                            const QString &path_folder, const QString &path_name, struct stat &looked,
                                            int &error);
 
+    // Begins the kernel's reading of the start of the file `name` (host bytes) of the open
+    // folder `folder` (AT_FDCWD: `name` is a host path) when it is not in memory, for a
+    // reader that opens it soon: its first megabytes are then on their way from the disk
+    // while other files are read. Looks before it opens, as open() does; never waits for
+    // the disk. Does nothing for what is no regular file, or a file within its head.
+    static void read_ahead(int folder, const QByteArray &name);
+    static void read_ahead(const DriveMap &drives, const QString &path);
+
     TextFile(TextFile &&other) noexcept;
     TextFile &operator=(TextFile &&other) noexcept;
     TextFile(const TextFile &) = delete;
@@ -79,6 +87,10 @@ public:
     // The question asked before each read, leaving none.
     std::function<bool()> take_before_read() { return std::exchange(m_before_read, {}); }
 
+    // The file's start was not in memory when it opened: it is being read from the disk
+    // (and the files after it, most likely, too).
+    bool from_disk() const { return m_from_disk; }
+
     // The bytes that read() has handed out so far.
     qint64 bytes_read() const { return m_bytes_read; }
 
@@ -104,6 +116,9 @@ private:
     bool finish_open(const struct stat &st, const std::function<std::optional<QByteArray>()> &host);
     // One read of the file at its current position, through interrupted calls; -1 on an error.
     qint64 read_fd(char *buffer, qint64 size);
+    // The first read of a file longer than its head (`st` as it opened): read_fd, and a
+    // file not in memory read ahead at once (see text_file.cpp).
+    qint64 read_first(char *buffer, qint64 size, const struct stat &st);
     int m_fd = -1;   // owned descriptor (the file's, or its document text's); -1 once moved from
     // The file's first bytes, read once when it opened: the document and binary checks,
     // detection and the first reads all take them from here. Empty for a document's text.
@@ -120,6 +135,7 @@ private:
     bool m_stopped = false;                // m_before_read said stop: reads give 0
     qint64 m_size = -1;                    // the file's size when opened; -1 for a document's text
     bool m_as_opened = false;              // see read_as_opened()
+    bool m_from_disk = false;              // see from_disk()
     bool m_own_name = false;               // opened by a name that is no link (take_descriptor)
 };
 

@@ -2,10 +2,17 @@
 
 #include "folder_listing.h"
 
+#include <QAbstractScrollArea>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <cmath>
+#include <initializer_list>
 
 namespace search {
 
@@ -296,6 +303,114 @@ void FileList::keyPressEvent(QKeyEvent *event)
 
 // ---- List1 ----
 
+namespace {
+
+// A row's text and everything else of its option the style draws or measures it by (with
+// `more`): rows of equal keys are drawn alike.
+QString row_key(const QStyleOptionViewItem &row, const QString &font_key, std::initializer_list<qint64> more)
+{
+    const qint64 facts[] = {
+        row.rect.width(), row.rect.height(), qint64(row.state), qint64(row.features), qint64(row.palette.cacheKey()),
+        qint64(row.palette.currentColorGroup()), qint64(row.displayAlignment), qint64(row.textElideMode),
+        qint64(row.direction), qint64(row.viewItemPosition), qint64(row.showDecorationSelected),
+        qint64(row.decorationSize.width()), qint64(row.decorationSize.height()),
+        qint64(reinterpret_cast<quintptr>(row.widget ? row.widget->style() : nullptr)),
+    };
+    QString key = font_key;
+    key += QChar(0);
+    key += QStringView(reinterpret_cast<const QChar *>(facts), qsizetype(sizeof facts) / qsizetype(sizeof(QChar)));
+    for (const qint64 fact : more)
+        key += QStringView(reinterpret_cast<const QChar *>(&fact), qsizetype(sizeof fact) / qsizetype(sizeof(QChar)));
+    key += row.text;
+    return key;
+}
+
+}  // namespace
+
+void HitRowDelegate::forget()
+{
+    m_rows.clear();
+    m_sized.clear();
+    m_font_key.clear();
+}
+
+const QString &HitRowDelegate::font_key(const QFont &font) const
+{
+    if (m_font_key.isEmpty() || font != m_keyed_font) {
+        m_keyed_font = font;
+        m_font_key = font.key();
+    }
+    return m_font_key;
+}
+
+QSize HitRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem row = option;
+    initStyleOption(&row, index);
+    if (!row.widget || index.data(Qt::SizeHintRole).isValid())
+        return QStyledItemDelegate::sizeHint(option, index);
+    const QString key = row_key(row, font_key(row.font), {});
+    if (key != m_sized) {
+        m_size = row.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &row, QSize(), row.widget);
+        m_sized = key;
+    }
+    return m_size;
+}
+
+void HitRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem row = option;
+    initStyleOption(&row, index);
+    const QWidget *widget = row.widget;
+    QStyle *style = widget ? widget->style() : nullptr;
+    // What lies under the row: the view's viewport, filled with its background. The
+    // picture is drawn in the very format of the image the row is drawn on, so that the
+    // style's blending gives the same pixels. The focused row is drawn as it is: its
+    // focus frame is smoothed by where it lies, not only by its shape.
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget);
+    const QWidget *under = area ? area->viewport() : nullptr;
+    const QBrush ground = under ? under->palette().brush(under->backgroundRole()) : QBrush();
+    QPaintEngine *engine = painter->paintEngine();
+    QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
+    const QImage *image = target && target->devType() == QInternal::Image ? static_cast<QImage *>(target) : nullptr;
+    const qreal ratio = image ? image->devicePixelRatio() : 0;
+    const QTransform &place = painter->worldTransform();
+    const bool plain = style && under && under->autoFillBackground() && ground.style() == Qt::SolidPattern
+                    && ground.color().alpha() == 255 && ratio >= 1 && ratio == std::floor(ratio)
+                    && painter->device()->devicePixelRatio() == ratio && place.type() <= QTransform::TxTranslate
+                    && place.dx() == std::floor(place.dx()) && place.dy() == std::floor(place.dy())
+                    && painter->opacity() == 1.0 && row.backgroundBrush.style() == Qt::NoBrush && !row.rect.isEmpty()
+                    && !(row.state & QStyle::State_HasFocus)
+                    && !(row.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration));
+    if (!plain) {
+        style ? style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget)
+              : QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QString key = row_key(row, font_key(row.font), {qint64(ground.color().rgba()), qint64(ratio), qint64(image->format()),
+                                      qint64(painter->renderHints()), qint64(painter->layoutDirection())});
+    if (const QImage *kept = m_rows.object(key)) {
+        painter->drawImage(row.rect.topLeft(), *kept);
+        return;
+    }
+    auto *picture = new QImage(row.rect.size() * int(ratio), image->format());
+    picture->setDevicePixelRatio(ratio);
+    picture->fill(ground.color());
+    {
+        QPainter own(picture);
+        own.setFont(painter->font());
+        own.setPen(painter->pen());
+        own.setBrush(painter->brush());
+        own.setRenderHints(painter->renderHints());
+        own.setLayoutDirection(painter->layoutDirection());
+        QStyleOptionViewItem at_origin = row;
+        at_origin.rect.moveTopLeft({0, 0});
+        style->drawControl(QStyle::CE_ItemViewItem, &at_origin, &own, widget);
+    }
+    painter->drawImage(row.rect.topLeft(), *picture);
+    m_rows.insert(key, picture, std::max<qsizetype>(1, picture->sizeInBytes() / 1024));
+}
+
 HitListView::HitListView(QWidget *parent) : QListView(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -303,6 +418,18 @@ HitListView::HitListView(QWidget *parent) : QListView(parent)
     setUniformItemSizes(true);
     setLayoutMode(QListView::Batched);
     setBatchSize(4096);
+    setItemDelegate(new HitRowDelegate(this));
+}
+
+void HitListView::changeEvent(QEvent *event)
+{
+    // The rows' pictures and size hold the look they were made with.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::FontChange) {
+        if (auto *rows = dynamic_cast<HitRowDelegate *>(itemDelegate()))
+            rows->forget();
+    }
+    QListView::changeEvent(event);
 }
 
 int HitListView::selected_row() const

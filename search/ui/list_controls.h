@@ -8,10 +8,14 @@
 // drive-letter model (DriveMap); listing goes through folder_listing.
 #include "drive_map.h"
 
+#include <QCache>
 #include <QComboBox>
+#include <QFont>
+#include <QImage>
 #include <QListView>
 #include <QListWidget>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <optional>
 
 namespace search {
@@ -115,6 +119,39 @@ private:
     QString m_pattern = QStringLiteral("*");
 };
 
+// List1's rows, drawn as the style draws an item, each row's picture kept for the next time
+// the same row is drawn the same way. Laying out an entry's text (shaping it, measuring it,
+// laying it out again to draw it) costs more than searching a small file, and List1 draws
+// every row in sight again whenever rows are added, the focus comes or goes, or the window
+// is uncovered. A picture is kept only where drawing it is exactly drawing the row: on a
+// plain background of one opaque colour, at a whole device pixel ratio, untransformed.
+class HitRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The style's size for the row, kept for the row asked of last: List1, whose rows share
+    // one size, measures a row each time it lays its rows out, the same row again when no
+    // rows came meanwhile (a resize).
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Pictures held; the bytes they take are bounded (kept_kib).
+    qsizetype kept() const { return m_rows.count(); }
+    // Lets go of every picture and size (the style, palette or font of the list changed).
+    void forget();
+    static constexpr qsizetype kept_kib = 8 * 1024;
+
+private:
+    // The font's key, kept for the font asked of last (making it costs more than a row).
+    const QString &font_key(const QFont &font) const;
+
+    mutable QCache<QString, QImage> m_rows{kept_kib};
+    mutable QFont m_keyed_font;
+    mutable QString m_font_key;
+    mutable QString m_sized;   // what the last size was asked for (empty: nothing yet)
+    mutable QSize m_size;
+};
+
 // List1's view: raises clicked_entry() whenever the user selects an entry, with the mouse or
 // the arrow keys (also a click on the entry already selected).
 class HitListView : public QListView {
@@ -131,6 +168,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 };
 
 }  // namespace search

@@ -4,6 +4,10 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <array>
+#include <numeric>
+#include <tuple>
+
 using namespace Qt::Literals::StringLiterals;
 using counter::Mode;
 
@@ -64,6 +68,8 @@ private slots:
     void agrees_with_plain_count_across_chunks();
     void stops_when_told();
     void keeps_counting_the_text_of_the_click();
+    void pieces_count_as_the_whole_text_data();
+    void pieces_count_as_the_whole_text();
 };
 
 void TstMeasure::line_breaks_data()
@@ -383,6 +389,76 @@ void TstMeasure::keeps_counting_the_text_of_the_click()
     QVERIFY(m.has_value());
     QCOMPARE(m->new_text, std::optional(QString()));
     QCOMPARE(m->result, qint64(0));
+}
+
+void TstMeasure::pieces_count_as_the_whole_text_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("one unit") << u"a"_s;
+    QTest::newRow("one unit the text lacks") << u"z"_s;
+    QTest::newRow("two units") << u"ab"_s;
+    QTest::newRow("overlapping itself") << u"aa"_s;
+    QTest::newRow("a border of itself") << u"aba"_s;
+    QTest::newRow("a paragraph break inside") << u"b\u2029a"_s;
+    QTest::newRow("a surrogate pair") << u"\U0001F600"_s;
+    QTest::newRow("empty") << u""_s;
+}
+
+void TstMeasure::pieces_count_as_the_whole_text()
+{
+    // A text cut into pieces of every length (one unit, a few, many), laid out in a store
+    // out of order with other text between them: near the piece before, right after it,
+    // far from it, in another store. The occurrences are those of the whole text, also
+    // the ones across pieces, and none is found in what lies between.
+    QFETCH(QString, chosen);
+    QRandomGenerator random(20261213);
+    const char16_t alphabet[] = u"aab\u2029";
+    const QString pair = u"\U0001F600"_s;
+    for (int round = 0; round < 60; ++round) {
+        QString text;
+        const qsizetype n = random.bounded(2000);
+        while (text.size() < n) {
+            if (random.bounded(20) == 0)
+                text += pair;
+            else
+                text += QChar(alphabet[random.bounded(4)]);
+        }
+        // Cut into pieces, then each put at a place of its own: mostly in the order of the
+        // text, now and then swapped with the one after it, a few in another store.
+        QList<QStringView> pieces;
+        for (qsizetype at = 0; at < text.size();) {
+            const int kind = random.bounded(3);
+            const qsizetype length = kind == 0 ? 1 : kind == 1 ? random.bounded(1, 12) : random.bounded(1, 400);
+            pieces.append(QStringView(text).sliced(at, std::min(length, text.size() - at)));
+            at += pieces.last().size();
+        }
+        QList<qsizetype> order(pieces.size());
+        std::iota(order.begin(), order.end(), 0);
+        for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+            if (random.bounded(4) == 0)
+                std::swap(order[i], order[i + 1]);
+        }
+        QString store, other;
+        QList<std::tuple<const QString *, qsizetype, qsizetype>> places(pieces.size());
+        for (qsizetype i : order) {
+            QString &into = random.bounded(8) == 0 ? other : store;
+            // Between: units that would make or complete an occurrence if they were read,
+            // and now and then the CR LF of a line break.
+            const qsizetype between = std::array<qsizetype, 4>{0, 2, 64, 300}[random.bounded(4)];
+            if (between == 2 && random.bounded(2) == 0) {
+                into += u"\r\n"_s;
+            } else {
+                for (qsizetype k = 0; k < between; ++k)
+                    into += QChar(alphabet[random.bounded(2)]);
+            }
+            places[i] = {&into, into.size(), into.size() + pieces[i].size()};
+            into += pieces[i];
+        }
+        counter::PieceCount count(chosen);
+        for (const auto &[in, from, to] : places)
+            count.feed(*in, from, to);
+        QCOMPARE(count.occurrences(), counter::measure_text(text, Mode::CountChosen, chosen).result);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstMeasure)

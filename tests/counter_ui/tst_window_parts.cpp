@@ -4,11 +4,14 @@
 #include "entry_list_model.h"
 #include "event_pump.h"
 #include "form1.h"
+#include "measure.h"
 #include "paragraph_text.h"
 #include "window_driver.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -26,6 +29,7 @@ private slots:
     void written_line_ends_become_line_breaks_data();
     void written_line_ends_become_line_breaks();
     void write_back_can_be_undone();
+    void count_in_box_reads_edited_text();
 
     void entries_round_trip_data();
     void entries_round_trip();
@@ -93,6 +97,42 @@ void TstWindowParts::write_back_can_be_undone()
     counter::set_box_text(&box, u"x"_s);
     box.undo();
     QCOMPARE(counter::box_text(&box), u"ab\r\ncd"_s);
+}
+
+void TstWindowParts::count_in_box_reads_edited_text()
+{
+    // The box's document keeps its text in pieces, in the order they were typed, and the
+    // replaced text stays behind them: after edits in the middle of lines, deletions,
+    // written-back text and an undo, what is counted is the box's text and only that,
+    // occurrences across the places where it was edited included.
+    QPlainTextEdit box;
+    QString lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += QString(i % 50, u"aab"[i % 3]) + u"ba、\r\n"_s;
+    counter::set_box_text(&box, u"aba、 old text that goes"_s);
+    counter::set_box_text(&box, lines);
+    QRandomGenerator random(20261213);
+    const QString inserts[] = {u"a"_s, u"b"_s, u"ab"_s, u"\u2029"_s, u"、a"_s, u"\u2028"_s};
+    for (int edit = 0; edit < 400; ++edit) {
+        QTextCursor cursor(box.document());
+        cursor.setPosition(random.bounded(box.document()->characterCount()));
+        if (edit % 5 == 4) {
+            cursor.setPosition(std::min(cursor.position() + random.bounded(1, 100), box.document()->characterCount() - 1),
+                               QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else {
+            cursor.insertText(inserts[random.bounded(int(std::size(inserts)))]);
+        }
+        if (edit == 200)
+            box.undo();
+    }
+    const QString raw = box.document()->toRawText();
+    for (const QString &chosen : {u"a"_s, u"、"_s, u"ab"_s, u"aba"_s, u"a\u2028"_s, u"x"_s, u""_s}) {
+        QCOMPARE(counter::count_in_box(&box, chosen),
+                 counter::measure_text(raw, counter::Mode::CountChosen, chosen).result);
+    }
+    counter::set_box_text(&box, {});
+    QCOMPARE(counter::count_in_box(&box, u"a"_s), 0);
 }
 
 void TstWindowParts::entries_round_trip_data()

@@ -71,6 +71,7 @@ private slots:
     void stop_before_a_file();
     void same_entries_on_any_number_of_threads_data();
     void same_entries_on_any_number_of_threads();
+    void same_entries_from_the_disk();
     void one_processor_searches_on_the_window_data();
     void one_processor_searches_on_the_window();
     void changes_after_searching_ahead_data();
@@ -109,6 +110,17 @@ qsizetype threads_now()
 qsizetype descriptors_now()
 {
     return QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System).size();
+}
+
+// Writes the file to the disk and lets the page cache go of it, where the file system does so.
+bool evict(const QByteArray &host)
+{
+    const int fd = ::open(host.constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -218,6 +230,41 @@ void TstFolderRun::same_entries_on_any_number_of_threads()
     QCOMPARE(run.run(), RunOutcome::Finished);
     QCOMPARE(window.entries, one_by_one(f, window.names, window.typed));
     QCOMPARE(run.state().figures.files, qint64(150));
+}
+
+// Long files not in memory are read ahead when a worker finds one so, the next files too,
+// listed ones and those of the walk: the run gives the entries it gives with every file in
+// memory, and leaves no descriptor open.
+void TstFolderRun::same_entries_from_the_disk()
+{
+    Fixture f;
+    ScriptedWindow window;
+    QVERIFY(::mkdir(f.host("sub").constData(), 0755) == 0);
+    QByteArrayList hosts;
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray name = QByteArray::number(1000 + i) + ".txt";
+        // Long files (past what opening reads), a few short ones among them.
+        const QByteArray bytes = i % 5 == 2 ? QByteArray("x\r\ncat\r\n") : big_file(8000 + 500 * i, 7 + i);
+        const QByteArray path = i % 2 ? "sub/" + name : name;
+        QVERIFY(f.write(path, bytes));
+        hosts << f.host(path);
+        if (i % 2 == 0)
+            window.names << QString::fromLatin1(name);
+    }
+    const auto run_once = [&] {
+        window.entries.clear();
+        search::FolderRun run(f.drives(), window, *search::PhraseMatcher::make(window.typed, {}),
+                              RunScope::ListedAndBelow, {}, 2);
+        [&] { QCOMPARE(run.run(), RunOutcome::Finished); }();
+        return window.entries;
+    };
+    const QStringList in_memory = run_once();
+    QCOMPARE(in_memory.size() > 1000, true);
+    for (const QByteArray &host : hosts)
+        QVERIFY(evict(host));
+    const qsizetype descriptors = descriptors_now();
+    QCOMPARE(run_once(), in_memory);
+    QCOMPARE(descriptors_now(), descriptors);
 }
 
 void TstFolderRun::one_processor_searches_on_the_window_data()

@@ -25,6 +25,10 @@ private slots:
     void reads_what_was_added_after_opening();
     void reads_as_opened_when_asked_data();
     void reads_as_opened_when_asked();
+    void reads_a_file_not_in_memory_data();
+    void reads_a_file_not_in_memory();
+    void read_ahead_opens_nothing_else_data();
+    void read_ahead_opens_nothing_else();
     void moved_from_file_reads_as_ended();
     void closes_its_descriptor();
     void hands_over_its_own_descriptor_data();
@@ -204,6 +208,86 @@ void TstTextFile::reads_as_opened_when_asked()
     QVERIFY(ended);
     QCOMPARE(read.size(), content.size());
     QVERIFY(read == content);
+}
+
+void TstTextFile::reads_a_file_not_in_memory_data()
+{
+    QTest::addColumn<qint64>("evicted_from");
+    QTest::addColumn<qint64>("evicted_length");   // 0: to the end
+    QTest::addColumn<qint64>("cut_to");           // truncated once opened; -1: never
+    QTest::addColumn<bool>("read_ahead");         // read ahead before it is opened
+    QTest::newRow("none of it") << qint64(0) << qint64(0) << qint64(-1) << false;
+    QTest::newRow("none of it, read ahead") << qint64(0) << qint64(0) << qint64(-1) << true;
+    QTest::newRow("its start only") << qint64(0) << qint64(1024 * 1024) << qint64(-1) << false;
+    QTest::newRow("past its start only") << qint64(8192) << qint64(0) << qint64(-1) << false;
+    QTest::newRow("cut short once opened") << qint64(0) << qint64(0) << qint64(100 * 1000) << false;
+    QTest::newRow("read ahead, then cut short once opened") << qint64(0) << qint64(0) << qint64(100 * 1000) << true;
+    QTest::newRow("emptied once opened") << qint64(0) << qint64(0) << qint64(0) << false;
+}
+
+// A file read from the disk, wholly or in part, is read ahead when it opens (or before):
+// it reads the same bytes in order as one in memory, and a file cut short meanwhile reads
+// to its new end, as the read of any file would.
+void TstTextFile::reads_a_file_not_in_memory()
+{
+    QFETCH(qint64, evicted_from);
+    QFETCH(qint64, evicted_length);
+    QFETCH(qint64, cut_to);
+    QFETCH(bool, read_ahead);
+    QByteArray content;
+    for (int i = 0; content.size() < 5 * 1024 * 1024 + 17; ++i)
+        content += "line " + QByteArray::number(i) + "\n";
+    write("b.txt", content);
+    const int fd = ::open(host("b.txt").constData(), O_RDWR);
+    QVERIFY(fd >= 0);
+    const auto close_fd = qScopeGuard([fd] { ::close(fd); });
+    // Written to the disk, then let go of by the page cache (where the file system does so).
+    QCOMPARE(::fdatasync(fd), 0);
+    QCOMPARE(::posix_fadvise(fd, off_t(evicted_from), off_t(evicted_length), POSIX_FADV_DONTNEED), 0);
+
+    if (read_ahead)
+        TextFile::read_ahead(m_drives, u"C:\\b.txt"_s);
+    std::optional<TextFile> f = TextFile::open(m_drives, u"C:\\b.txt"_s);
+    QVERIFY(f);
+    if (cut_to >= 0)
+        QCOMPARE(::ftruncate(fd, off_t(cut_to)), 0);
+    QByteArray read;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const qint64 n = f->read(buffer.data(), qint64(buffer.size()));
+        QVERIFY(n >= 0);
+        if (n == 0)
+            break;
+        read.append(buffer.data(), n);
+    }
+    // What opening read before the cut is handed out still: the head of the file as it was.
+    const qint64 expected = cut_to < 0 ? content.size() : std::max<qint64>(cut_to, std::min<qint64>(read.size(), 64 * 1024));
+    QCOMPARE(read.size(), expected);
+    QVERIFY(read == content.left(expected));
+}
+
+void TstTextFile::read_ahead_opens_nothing_else_data()
+{
+    cannot_open_data();
+}
+
+// Reading ahead looks before it opens, as opening does: a FIFO is never opened (which
+// would block), nor a device; what is not there is no error. It leaves no descriptor
+// open, a regular file's included.
+void TstTextFile::read_ahead_opens_nothing_else()
+{
+    QFETCH(QString, path);
+    write("long.txt", QByteArray(200 * 1000, 'x'));
+    const int probe = ::dup(0);
+    ::close(probe);
+    for (const QString &name : {path, u"C:\\long.txt"_s}) {
+        TextFile::read_ahead(m_drives, name);
+        if (const std::optional<QByteArray> host = m_drives.to_host(name))
+            TextFile::read_ahead(AT_FDCWD, *host);
+    }
+    const int again = ::dup(0);
+    ::close(again);
+    QCOMPARE(again, probe);
 }
 
 void TstTextFile::moved_from_file_reads_as_ended()

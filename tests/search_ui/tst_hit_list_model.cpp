@@ -1,8 +1,13 @@
 // List1's model: a compact store that reads back exactly as a list of entry texts.
 #include "hit_entry.h"
 #include "hit_list_model.h"
+#include "list_controls.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 using namespace search;
@@ -19,6 +24,8 @@ private slots:
     void entries_keep_their_folder();
     void view_rows_follow_commits();
     void paced_commits();
+    void rows_draw_as_the_style_draws_them_data();
+    void rows_draw_as_the_style_draws_them();
 };
 
 void TstHitListModel::reads_as_list_data()
@@ -140,6 +147,92 @@ void TstHitListModel::entries_keep_their_folder()
     QCOMPARE(model.text_at(2), make_hit_entry(u"memo.txt"_s, 5));
     QCOMPARE(model.folder_at(-1), QString());
     QCOMPARE(model.folder_at(4), QString());
+}
+
+void TstHitListModel::rows_draw_as_the_style_draws_them_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("selected");   // -1: none
+    QTest::addColumn<bool>("focus");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("plain") << 300 << -1 << false << true;
+    QTest::newRow("a row selected") << 300 << 2 << false << true;
+    QTest::newRow("a row selected, the list focused") << 300 << 1 << true << true;
+    QTest::newRow("disabled, a row selected") << 300 << 3 << false << false;
+    QTest::newRow("narrow: long entries cut short") << 120 << 0 << true << true;
+}
+
+// List1's rows, drawn from kept pictures, look exactly as the style draws them itself: the
+// same list with the toolkit's own delegate gives the same pixels, before and after the
+// pictures are kept, scrolled or not.
+void TstHitListModel::rows_draw_as_the_style_draws_them()
+{
+    QFETCH(int, width);
+    QFETCH(int, selected);
+    QFETCH(bool, focus);
+    QFETCH(bool, enabled);
+
+    HitListModel model;
+    for (int i = 0; i < 40; ++i)
+        model.append(i % 3 ? u"東京都庁の資料 %1.txt"_s.arg(i) : u"memo%1.txt"_s.arg(i), 1 + i * 997);
+    model.append(u"とても長い名前のファイル、一行に収まらないほど長い名前.txt"_s, 123456789);
+    model.commit();
+
+    QWidget window;
+    QLineEdit elsewhere(&window);   // holds the focus when the lists have none
+    HitListView kept(&window);
+    QListView stock(&window);
+    auto *style_drawn = new QStyledItemDelegate(&stock);
+    stock.setItemDelegate(style_drawn);
+    stock.setUniformItemSizes(true);
+    auto *rows = dynamic_cast<HitRowDelegate *>(kept.itemDelegate());
+    QVERIFY(rows);
+    for (QListView *view : {static_cast<QListView *>(&kept), &stock}) {
+        view->setModel(&model);
+        view->resize(width, 150);
+        view->setEnabled(enabled);
+        if (selected >= 0)
+            view->setCurrentIndex(model.index(selected));
+    }
+    kept.move(0, 30);
+    stock.move(0, 190);
+    window.resize(width, 350);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Each list grabbed with the focus on it, or elsewhere.
+    const auto grab = [&](QListView &view, QImage &image) {
+        QWidget &focused = focus ? static_cast<QWidget &>(view) : elsewhere;
+        focused.setFocus();
+        const bool has_focus = QTest::qWaitFor([&] { return focused.hasFocus(); });
+        image = view.viewport()->grab().toImage();
+        return has_focus;
+    };
+    const auto compare_views = [&] {
+        QImage kept_image, stock_image;
+        QVERIFY(grab(kept, kept_image));
+        QVERIFY(grab(stock, stock_image));
+        QCOMPARE(kept_image.size(), stock_image.size());
+        QVERIFY(kept_image == stock_image);
+    };
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    compare_views();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(rows->kept() > 0);   // the rows were drawn through their pictures
+    compare_views();             // and again from the pictures kept
+    QVERIFY(!QTest::currentTestFailed());
+    for (QListView *view : {static_cast<QListView *>(&kept), &stock})
+        view->scrollToBottom();
+    compare_views();
+    QVERIFY(!QTest::currentTestFailed());
+    // Another palette: no row keeps the look it had.
+    QPalette other = kept.palette();
+    other.setColor(QPalette::Base, QColor(0xff, 0xf0, 0xd0));
+    other.setColor(QPalette::Text, QColor(0x20, 0x20, 0x80));
+    for (QListView *view : {static_cast<QListView *>(&kept), &stock})
+        view->setPalette(other);
+    compare_views();
 }
 
 QTEST_MAIN(TstHitListModel)
