@@ -288,8 +288,14 @@ void FolderRun::replay(const QString &folder, const QString &name, const std::fu
         // The file searched ahead is the file as it is now, read in the encoding chosen now.
         if (!checked) {
             checked = true;
-            const FileStamp now = m_entered && m_walking ? stamp_in(m_entered->fd(), walked ? walked->host_name : name_to_host(name))
-                                            : stamp_of(m_drives, join_path(folder, name));
+            const bool in_entered = m_entered && m_walking;
+            // A file of the folder entered that its search left open is looked at through
+            // that: it tells whether it changed, and by its links and change time whether
+            // its name was taken from it meanwhile, with no name looked up.
+            const bool held = in_entered && taken.descriptor >= 0 && walked && walked->open_folder == m_entered;
+            const FileStamp now = held          ? stamp_of_open(taken.descriptor)
+                                  : in_entered ? stamp_in(m_entered->fd(), walked ? walked->host_name : name_to_host(name))
+                                               : stamp_of(m_drives, join_path(folder, name));
             if (taken.stale || taken.stamp != now) {
                 m_ahead->redo_front();
                 taken = {};

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace search {
@@ -35,16 +36,35 @@ int held_folders_limit()
     return limit;
 }
 
+// The local file systems whose renames, removals and new links mark the change time and
+// link count of the file itself. A network or user-space file system may not.
+bool marks_renames(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:       // ext2, ext3, ext4
+    case 0x58465342UL:   // xfs
+    case 0x9123683EUL:   // btrfs
+    case 0x01021994UL:   // tmpfs
+    case 0xF2F52010UL:   // f2fs
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
-std::shared_ptr<const OpenFolder> OpenFolder::hold(int fd, dev_t device, ino_t inode)
+std::shared_ptr<const OpenFolder> OpenFolder::hold(int fd, dev_t device, ino_t inode, bool marks_renames)
 {
     if (held_folders.fetch_add(1, std::memory_order_relaxed) >= held_folders_limit()) {
         held_folders.fetch_sub(1, std::memory_order_relaxed);
         ::close(fd);
         return nullptr;
     }
-    return std::shared_ptr<const OpenFolder>(new OpenFolder(fd, device, inode));
+    return std::shared_ptr<const OpenFolder>(new OpenFolder(fd, device, inode, marks_renames));
 }
 
 OpenFolder::~OpenFolder()
@@ -167,10 +187,13 @@ void FolderWalk::push_level(int fd, Identity id, QString relative)
               [](const Child &a, const Child &b) { return listed_before(a.name, b.name); });
     // Held open for its files, and while its subfolders are entered.
     std::shared_ptr<const OpenFolder> held;
-    if (files.empty() && level.children.empty())
+    if (files.empty() && level.children.empty()) {
         ::close(fd);
-    else
-        held = OpenFolder::hold(fd, id.first, id.second);
+    } else {
+        if (!m_marks_renames || m_marks_renames->first != id.first)
+            m_marks_renames.emplace(id.first, marks_renames(fd));
+        held = OpenFolder::hold(fd, id.first, id.second, m_marks_renames->second);
+    }
     if (!level.children.empty())
         level.folder = held;
     m_stack.push_back(std::move(level));

@@ -27,20 +27,29 @@ namespace search {
 class OpenFolder {
 public:
     // Takes `fd`, the folder known by `device` and `inode`, when there is room for another
-    // held folder; nothing (and `fd` closed) otherwise.
-    static std::shared_ptr<const OpenFolder> hold(int fd, dev_t device, ino_t inode);
+    // held folder; nothing (and `fd` closed) otherwise. `marks_renames`: see below.
+    static std::shared_ptr<const OpenFolder> hold(int fd, dev_t device, ino_t inode, bool marks_renames = false);
     ~OpenFolder();
     OpenFolder(const OpenFolder &) = delete;
     OpenFolder &operator=(const OpenFolder &) = delete;
     int fd() const { return m_fd; }
     // Whether it is the folder that a look (stat) at a path found.
     bool is(dev_t device, ino_t inode) const { return device == m_device && inode == m_inode; }
+    // Whether its file system is one known to mark every change of a file's names on the
+    // file itself: a file renamed away or replaced under its name has another change time
+    // or link count. A file of it held open then tells by itself, without its name being
+    // looked up again, whether the name still names it as it was.
+    bool marks_renames() const { return m_marks_renames; }
 
 private:
-    OpenFolder(int fd, dev_t device, ino_t inode) : m_fd(fd), m_device(device), m_inode(inode) {}
+    OpenFolder(int fd, dev_t device, ino_t inode, bool marks_renames)
+        : m_fd(fd), m_device(device), m_inode(inode), m_marks_renames(marks_renames)
+    {
+    }
     int m_fd;
     dev_t m_device;
     ino_t m_inode;
+    bool m_marks_renames;
 };
 
 // A file of a folder the walk entered, as list_files lists it.
@@ -99,6 +108,9 @@ private:
     std::vector<WalkFile> m_files;
     std::shared_ptr<const OpenFolder> m_folder;
     std::unique_ptr<char[]> m_entries;   // a buffer for a folder's entries
+    // Whether the device last asked about marks renames (OpenFolder::marks_renames): asked
+    // once a device while the walk stays on it.
+    std::optional<std::pair<dev_t, bool>> m_marks_renames;
 };
 
 }  // namespace search

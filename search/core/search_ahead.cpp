@@ -12,12 +12,25 @@
 #include <fcntl.h>
 #include <functional>
 #include <immintrin.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace search {
 
 namespace {
+
+// Searching and listing ahead is work for throughput: its threads keep their share of the
+// processors, but one that wakes never takes a processor at once from a running thread.
+// The window's thread, woken for what they hand it, runs at once rather than wait for the
+// end of a worker's turn, and so does the rest of the desktop.
+void run_as_batch()
+{
+    sched_param none {};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
+}
 
 // Takes the lock, trying a few times before sleeping on it: it is held for well under a
 // microsecond at a time, and a thread put to sleep and woken again costs far more.
@@ -108,6 +121,7 @@ FileStamp stamp_from(const struct stat &st, int error)
     stamp.inode = quint64(st.st_ino);
     stamp.mode = quint64(st.st_mode);
     stamp.size = quint64(st.st_size);
+    stamp.links = quint64(st.st_nlink);
     stamp.modified_s = qint64(st.st_mtim.tv_sec);
     stamp.modified_ns = qint64(st.st_mtim.tv_nsec);
     stamp.changed_s = qint64(st.st_ctim.tv_sec);
@@ -132,13 +146,62 @@ FileStamp stamp_in(int folder, const QByteArray &name)
     return stamp_from(st, ::fstatat(folder, name.constData(), &st, 0) != 0 ? errno : 0);
 }
 
+FileStamp stamp_of_open(int file)
+{
+    struct stat st {};
+    return stamp_from(st, ::fstat(file, &st) != 0 ? errno : 0);
+}
+
 std::unique_ptr<ItemSource> run_items(DriveMap drives, QString folder, QStringList names,
                                       std::optional<std::pair<QString, QString>> walk)
 {
     return std::make_unique<RunItems>(std::move(drives), std::move(folder), std::move(names), std::move(walk));
 }
 
+namespace {
+
+std::atomic<int> held_files{0};
+
+// Files held open by jobs between their search and the window: a quarter of the
+// descriptors the process may have (the walk's held folders take another), and no more
+// than a thousand. Past that a file is closed after its search, and looked at again by
+// its name.
+int held_files_limit()
+{
+    static const int limit = [] {
+        struct rlimit r {};
+        if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
+            return 256;
+        return int(std::min<rlim_t>(r.rlim_cur / 4, 1024));
+    }();
+    return limit;
+}
+
+// Takes the open file `fd` into the held files when there is room; closes it otherwise.
+int hold_file(int fd)
+{
+    if (fd < 0)
+        return -1;
+    if (held_files.fetch_add(1, std::memory_order_relaxed) >= held_files_limit()) {
+        held_files.fetch_sub(1, std::memory_order_relaxed);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void release_file(int fd)
+{
+    if (fd < 0)
+        return;
+    ::close(fd);
+    held_files.fetch_sub(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 struct SearchAhead::Job {
+    ~Job() { release_file(events.descriptor); }
     RunItem item;
     std::atomic<bool> begun = false;   // its worker has opened the file and is reading it
     SearchKey key;            // what it is searched with
@@ -179,6 +242,7 @@ void SearchAhead::finish()
     auto lock = take_lock(m_mutex);
     m_shutdown = true;
     std::vector<std::shared_ptr<Job>> spent = take_spent();
+    std::vector<int> files = take_spent_files();
     drop_jobs();
     m_source.reset();
     m_to_workers.notify_all();
@@ -189,6 +253,7 @@ void SearchAhead::finish()
     const bool all = m_to_finish.wait_for(lock, std::chrono::milliseconds(100),
                                           [this] { return m_ended == m_threads; });
     lock.unlock();
+    close_files(files);
     const auto end = [all](std::thread &thread) {
         if (all)
             thread.join();
@@ -200,11 +265,38 @@ void SearchAhead::finish()
         end(worker);
 }
 
-SearchAhead::~SearchAhead() = default;
+SearchAhead::~SearchAhead()
+{
+    close_files(m_spent_files);
+}
 
 std::vector<std::shared_ptr<SearchAhead::Job>> SearchAhead::take_spent()
 {
     return std::exchange(m_spent, {});
+}
+
+void SearchAhead::take_spent(std::vector<std::shared_ptr<Job>> &spent)
+{
+    // The caller's emptied room goes back: the window's pop never grows the list anew.
+    spent.clear();
+    spent.swap(m_spent);
+}
+
+std::vector<int> SearchAhead::take_spent_files()
+{
+    return std::exchange(m_spent_files, {});
+}
+
+void SearchAhead::take_spent_files(std::vector<int> &files)
+{
+    files.swap(m_spent_files);
+}
+
+void SearchAhead::close_files(std::vector<int> &files)
+{
+    for (const int fd : files)
+        release_file(fd);
+    files.clear();
 }
 
 void SearchAhead::drop_jobs()
@@ -220,9 +312,11 @@ void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key
                         std::optional<std::pair<QString, QString>> walk)
 {
     std::vector<std::shared_ptr<Job>> spent;
+    std::vector<int> files;
     {
         const auto lock = take_lock(m_mutex);
         spent = take_spent();
+        files = take_spent_files();
         drop_jobs();
         m_source = std::move(source);
         m_source_done = false;
@@ -230,6 +324,7 @@ void SearchAhead::start(std::unique_ptr<ItemSource> source, const SearchKey &key
         m_key = key;
         m_walk = std::move(walk);
     }
+    close_files(files);
     m_to_workers.notify_all();
     m_to_source.notify_all();
 }
@@ -257,15 +352,18 @@ void SearchAhead::research(const SearchKey &key)
 void SearchAhead::stop()
 {
     std::vector<std::shared_ptr<Job>> spent;
+    std::vector<int> files;
     {
         const auto lock = take_lock(m_mutex);
         spent = take_spent();
+        files = take_spent_files();
         drop_jobs();
         m_source.reset();
         m_source_done = true;
         ++m_epoch;
         m_walk.reset();
     }
+    close_files(files);
     m_to_workers.notify_all();
 }
 
@@ -305,6 +403,7 @@ bool SearchAhead::take_locked(FileEvents &taken)
     taken.done = given.done;
     taken.stale = given.stale;
     taken.stamp = given.stamp;
+    taken.descriptor = given.descriptor;
     if (given.done)
         taken.result = given.result;
     return m_full_workers > 0;
@@ -384,6 +483,9 @@ void SearchAhead::pop()
             return;
         m_jobs.front()->cancelled = true;
         m_held -= qsizetype(m_jobs.front()->events.events.size());
+        // The file it held open is closed by the next worker to take a file, or the lister.
+        if (m_jobs.front()->events.descriptor >= 0)
+            m_spent_files.push_back(std::exchange(m_jobs.front()->events.descriptor, -1));
         m_spent.push_back(std::move(m_jobs.front()));
         m_jobs.pop_front();
         m_unclaimed_from = std::max<qsizetype>(m_unclaimed_from - 1, 0);
@@ -438,12 +540,14 @@ bool SearchAhead::window_waits_for(const std::shared_ptr<Job> &job) const
 
 void SearchAhead::list()
 {
+    run_as_batch();
     // Items are listed a few at a time, each few handed over at once: one wake-up of the
     // workers for many small files.
     constexpr int batch = 32;
     std::vector<std::shared_ptr<Job>> jobs;   // its room kept from one few to the next
     jobs.reserve(batch);
     std::vector<std::shared_ptr<Job>> spent;
+    std::vector<int> files;
     auto lock = take_lock(m_mutex);
     for (;;) {
         m_lister_waits = true;
@@ -456,9 +560,11 @@ void SearchAhead::list()
         const std::shared_ptr<ItemSource> source = m_source;
         const quint64 epoch = m_epoch;
         const bool nothing_ahead = m_jobs.empty();
-        spent = take_spent();
+        take_spent(spent);
+        take_spent_files(files);
         lock.unlock();
         spent.clear();
+        close_files(files);
         jobs.clear();
         bool ended = false;
         // The first item of an empty queue goes at once: the window may be waiting for it.
@@ -499,6 +605,8 @@ void SearchAhead::list()
 
 void SearchAhead::work()
 {
+    run_as_batch();
+    std::vector<int> files;   // spent jobs' files, closed here
     auto lock = take_lock(m_mutex);
     for (;;) {
         std::shared_ptr<Job> job;
@@ -522,7 +630,9 @@ void SearchAhead::work()
             return;
         job->claimed = true;
         const SearchKey key = job->key;
+        take_spent_files(files);
         lock.unlock();
+        close_files(files);
         search(job, key, false);
         lock = take_lock(m_mutex);
     }
@@ -701,6 +811,12 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
         result.text_cut = file->document() && file->document()->status == documents::ReadStatus::Truncated;
         file->set_before_read(nullptr);
     }
+    // A file of the walk searched whole stays open for the window's look at it, where
+    // that look needs no name.
+    int kept = -1;
+    if (file && !given_back && !stopped && job->item.plain && job->item.open_folder
+        && job->item.open_folder->marks_renames())
+        kept = hold_file(file->take_descriptor());
     file.reset();
     auto lock = take_lock(m_mutex);
     if (given_back) {
@@ -726,9 +842,11 @@ void SearchAhead::search(const std::shared_ptr<Job> &job, const SearchKey &key, 
     if (!job->cancelled) {
         job->events.done = true;
         job->events.result = result;
+        job->events.descriptor = std::exchange(kept, -1);
     }
     const bool wake = window_waits_for(job);
     lock.unlock();
+    release_file(kept);
     if (wake)
         m_to_window.notify_all();
 }

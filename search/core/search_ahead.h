@@ -39,7 +39,7 @@ namespace search {
 // has another stamp.
 struct FileStamp {
     int error = 0;   // errno of stat(), 0 when it succeeded
-    quint64 device = 0, inode = 0, mode = 0, size = 0;
+    quint64 device = 0, inode = 0, mode = 0, size = 0, links = 0;
     qint64 modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
     bool is_folder() const;
@@ -47,6 +47,8 @@ struct FileStamp {
 FileStamp stamp_of(const DriveMap &drives, const QString &path);
 // The same for the file `name` (host bytes) of the open folder `folder`.
 FileStamp stamp_in(int folder, const QByteArray &name);
+// The same for the open file `file`: its links are 0 once no name names it.
+FileStamp stamp_of_open(int file);
 
 // One step of a run: a file to search, or a folder of the walk whose files follow.
 struct RunItem {
@@ -96,6 +98,11 @@ struct FileEvents {
     bool stale = false;                  // the file was read in an encoding other than the key's
     FileStamp stamp;                     // the file as its search found it
     FoldedFileResult result;             // once done
+    // Once done, for a file of the walk in a folder that marks renames: the file as its
+    // search opened it, still open (the job's own, closed when the job goes), which tells
+    // by itself whether it changed, or its name now names another (stamp_of_open). -1
+    // when none is held.
+    int descriptor = -1;
 };
 
 class SearchAhead : public std::enable_shared_from_this<SearchAhead> {
@@ -165,6 +172,11 @@ private:
     void drop_jobs();   // with the lock held
     // The jobs the window is done with, handed out to be let go of without the lock (with it held).
     std::vector<std::shared_ptr<Job>> take_spent();
+    void take_spent(std::vector<std::shared_ptr<Job>> &spent);   // into `spent`, which gives its room
+    // The same for the files they held open, to be closed without the lock (close_files).
+    std::vector<int> take_spent_files();
+    void take_spent_files(std::vector<int> &files);
+    static void close_files(std::vector<int> &files);
     bool window_waits_for(const std::shared_ptr<Job> &job) const;   // with the lock held
     // With the lock held: whether the front file gave something or ended (or nothing is left).
     bool front_ready() const;
@@ -184,6 +196,9 @@ private:
     // Jobs the window is done with, let go of by the lister, which made them: memory is
     // given back on the thread that took it, and the window's thread spends nothing on it.
     std::vector<std::shared_ptr<Job>> m_spent;
+    // The files spent jobs held open (FileEvents::descriptor), closed by the next worker
+    // to take a file, or the lister: the window's thread spends nothing on them.
+    std::vector<int> m_spent_files;
     std::shared_ptr<ItemSource> m_source;
     std::optional<std::pair<QString, QString>> m_walk;
     quint64 m_epoch = 0;        // counts the sources started

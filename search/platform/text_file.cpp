@@ -197,9 +197,11 @@ std::optional<TextFile> TextFile::open_at(int folder, const QByteArray &name, bo
     };
     int fd = -1;
     struct stat st;
+    bool own_name = false;
     if (plain) {
         // Listed as a regular file: a link put in its place is refused here and looked at below.
         fd = open_fd(O_NOFOLLOW);
+        own_name = fd >= 0;
         if (fd >= 0 && ::fstat(fd, &looked) != 0) {
             error = errno;
             ::close(fd);
@@ -226,6 +228,8 @@ std::optional<TextFile> TextFile::open_at(int folder, const QByteArray &name, bo
     TextFile file(fd);
     if (!S_ISREG(st.st_mode))
         return std::nullopt;
+    // Opened by a name that named the file itself: no link led to it.
+    file.m_own_name = own_name;
     if (!file.finish_open(st, host))
         return std::nullopt;
     return file;
@@ -380,7 +384,8 @@ TextFile::TextFile(TextFile &&other) noexcept
       m_stopped(other.m_stopped),
       m_size(other.m_size),
       m_as_opened(other.m_as_opened),
-      m_from_disk(other.m_from_disk)
+      m_from_disk(other.m_from_disk),
+      m_own_name(other.m_own_name)
 {
 }
 
@@ -405,6 +410,7 @@ TextFile &TextFile::operator=(TextFile &&other) noexcept
         m_size = other.m_size;
         m_as_opened = other.m_as_opened;
         m_from_disk = other.m_from_disk;
+        m_own_name = other.m_own_name;
     }
     return *this;
 }
@@ -419,6 +425,13 @@ TextFile::~TextFile()
     give_back(m_head);
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+int TextFile::take_descriptor()
+{
+    if (m_size < 0 || !m_own_name)
+        return -1;
+    return std::exchange(m_fd, -1);
 }
 
 qint64 TextFile::read(char *buffer, qint64 size)

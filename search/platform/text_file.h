@@ -94,6 +94,12 @@ public:
     // The bytes that read() has handed out so far.
     qint64 bytes_read() const { return m_bytes_read; }
 
+    // The file's own descriptor, handed to the caller (who closes it) once reading is
+    // done, to look at the file again without its name; the file reads as ended from
+    // then on. -1 for a document, whose descriptor is its text's, and for a file not
+    // opened by open_in's `plain` name itself (a link may have led to it).
+    int take_descriptor();
+
     // What the document this file is was found to be; nothing for a text file.
     const std::optional<documents::DocumentInfo> &document() const { return m_document; }
     // True when the bytes read are a document's extracted lines: UTF-8, LF line ends.
@@ -130,6 +136,7 @@ private:
     qint64 m_size = -1;                    // the file's size when opened; -1 for a document's text
     bool m_as_opened = false;              // see read_as_opened()
     bool m_from_disk = false;              // see from_disk()
+    bool m_own_name = false;               // opened by a name that is no link (take_descriptor)
 };
 
 // How `file` reads (text_format.h): the user's chosen encoding, or detection, from its

@@ -76,6 +76,8 @@ private slots:
     void one_processor_searches_on_the_window();
     void changes_after_searching_ahead_data();
     void changes_after_searching_ahead();
+    void walk_changes_after_searching_ahead_data();
+    void walk_changes_after_searching_ahead();
     void stop_while_every_worker_is_busy();
     void stop_while_a_match_takes_long();
 };
@@ -357,6 +359,66 @@ void TstFolderRun::changes_after_searching_ahead()
     };
     QCOMPARE(run.run(), RunOutcome::Finished);
     QCOMPARE(window.entries, entries);
+}
+
+void TstFolderRun::walk_changes_after_searching_ahead_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("entries");
+
+    const QString a = u"sub\\a.txt:1"_s, b = u"sub\\b.txt:1"_s, d = u"sub\\d.txt:1"_s, e = u"sub\\e.txt:1"_s;
+    QTest::newRow("nothing") << QString() << QStringList{a, b, u"sub\\c.txt:1"_s, d, e};
+    QTest::newRow("file rewritten") << u"rewrite c"_s << QStringList{a, b, u"sub\\c.txt:3"_s, d, e};
+    QTest::newRow("rewritten to the same size") << u"swap c"_s << QStringList{a, b, u"sub\\c.txt:2"_s, d, e};
+    QTest::newRow("file grown") << u"grow c"_s << QStringList{a, b, u"sub\\c.txt:1"_s, u"sub\\c.txt:3"_s, d, e};
+    QTest::newRow("file gone") << u"remove d"_s << QStringList{a, b, u"sub\\c.txt:1"_s, e};
+    QTest::newRow("renamed away, another in its place") << u"rename c away"_s
+        << QStringList{a, b, u"sub\\c.txt:2"_s, d, e};
+    QTest::newRow("another renamed over it") << u"rename over c"_s << QStringList{a, b, u"sub\\c.txt:2"_s, d, e};
+}
+
+// The same for files of the walk, which the workers search in the folder the walk holds
+// open: each file is as the run finds it when it reaches it, whatever took its name, and
+// once the run is gone no file of it is left open.
+void TstFolderRun::walk_changes_after_searching_ahead()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, entries);
+    Fixture f;
+    QVERIFY(::mkdir(f.host("sub").constData(), 0755) == 0);
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+        QVERIFY(f.write(QByteArray("sub/") + name, "cat\r\ndog\r\n"));
+    const QByteArray c = f.host("sub/c.txt");
+    const qsizetype descriptors = descriptors_now();
+    ScriptedWindow window;
+    {
+        search::FolderRun run(f.drives(), window, *search::PhraseMatcher::make(window.typed, {}),
+                              RunScope::ListedAndBelow, {}, 2);
+        // The pauses before each file of the walk.
+        window.at_pause = [&](int at) {
+            if (at == 0)
+                QThread::msleep(100);   // time for the workers to search every file ahead
+            if (at != 2)
+                return;
+            if (change == u"rewrite c")
+                QVERIFY(f.write("sub/c.txt", "dog\r\ndog\r\ncat and more\r\n"));
+            else if (change == u"swap c")
+                QVERIFY(f.write("sub/c.txt", "dog\r\ncat\r\n"));
+            else if (change == u"grow c")
+                QVERIFY(f.write("sub/c.txt", "cat\r\ndog\r\ncat\r\n"));
+            else if (change == u"remove d")
+                QVERIFY(::unlink(f.host("sub/d.txt").constData()) == 0);
+            else if (change == u"rename c away")
+                QVERIFY(::rename(c.constData(), f.host("sub/c.old").constData()) == 0
+                        && f.write("sub/c.txt", "dog\r\ncat\r\n"));
+            else if (change == u"rename over c")
+                QVERIFY(f.write("sub/new.tmp", "dog\r\ncat\r\n")
+                        && ::rename(f.host("sub/new.tmp").constData(), c.constData()) == 0);
+        };
+        QCOMPARE(run.run(), RunOutcome::Finished);
+    }
+    QCOMPARE(window.entries, entries);
+    QCOMPARE(descriptors_now(), descriptors);
 }
 
 // Every worker inside a long file when the run stops: the run ends at once, and once it is

@@ -31,6 +31,8 @@ private slots:
     void read_ahead_opens_nothing_else();
     void moved_from_file_reads_as_ended();
     void closes_its_descriptor();
+    void hands_over_its_own_descriptor_data();
+    void hands_over_its_own_descriptor();
     void delete_removes_a_regular_file();
     void delete_removes_a_link_not_its_target();
     void delete_never_removes_other_kinds_data();
@@ -312,6 +314,47 @@ void TstTextFile::closes_its_descriptor()
     const int again = ::dup(0);
     ::close(again);
     QCOMPARE(again, probe);
+}
+
+void TstTextFile::hands_over_its_own_descriptor_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("handed");
+    QTest::newRow("a name listed as the file itself") << QByteArray("a.txt") << true << true;
+    QTest::newRow("a name not listed so") << QByteArray("a.txt") << false << false;
+    QTest::newRow("a link put in its place") << QByteArray("link.txt") << true << false;
+    QTest::newRow("a document, read as its text") << QByteArray("doc.rtf") << true << false;
+}
+
+// The descriptor of the very file the name named, and only that: it outlives the file
+// object, which reads as ended once it is handed over.
+void TstTextFile::hands_over_its_own_descriptor()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, plain);
+    QFETCH(bool, handed);
+    write("doc.rtf", "{\\rtf1\\ansi cat\\par}");
+    const int folder = ::open(m_dir->path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    const auto close_folder = qScopeGuard([&] { ::close(folder); });
+    struct stat looked {};
+    int error = 0;
+    std::optional<TextFile> f = TextFile::open_in(folder, name, plain, m_drives,
+                                                  u"C:\\"_s + QLatin1StringView(name), looked, error);
+    QVERIFY(f);
+    QCOMPARE(f->document().has_value(), name.endsWith(".rtf"));
+    const int fd = f->take_descriptor();
+    QCOMPARE(fd >= 0, handed);
+    if (!handed)
+        return;
+    char buffer[4];
+    QCOMPARE(f->read(buffer, 4), 0);
+    f.reset();
+    struct stat now {};
+    QCOMPARE(::fstat(fd, &now), 0);
+    QCOMPARE(now.st_ino, looked.st_ino);
+    QCOMPARE(::close(fd), 0);
 }
 
 void TstTextFile::delete_removes_a_regular_file()
