@@ -24,18 +24,6 @@ constexpr size_t entries_buffer = 32 * 1024;
 
 std::atomic<int> held_folders{0};
 
-// A quarter of the descriptors the process may have, and no more than a thousand.
-int held_folders_limit()
-{
-    static const int limit = [] {
-        struct rlimit r {};
-        if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
-            return 256;
-        return int(std::min<rlim_t>(r.rlim_cur / 4, 1024));
-    }();
-    return limit;
-}
-
 // The local file systems whose renames, removals and new links mark the change time and
 // link count of the file itself. A network or user-space file system may not.
 bool marks_renames(int fd)
@@ -57,9 +45,20 @@ bool marks_renames(int fd)
 
 }  // namespace
 
+int held_descriptors_limit()
+{
+    static const int limit = [] {
+        struct rlimit r {};
+        if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
+            return 256;
+        return int(std::min<rlim_t>(r.rlim_cur / 4, 1024));
+    }();
+    return limit;
+}
+
 std::shared_ptr<const OpenFolder> OpenFolder::hold(int fd, dev_t device, ino_t inode, bool marks_renames)
 {
-    if (held_folders.fetch_add(1, std::memory_order_relaxed) >= held_folders_limit()) {
+    if (held_folders.fetch_add(1, std::memory_order_relaxed) >= held_descriptors_limit()) {
         held_folders.fetch_sub(1, std::memory_order_relaxed);
         ::close(fd);
         return nullptr;

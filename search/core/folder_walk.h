@@ -20,6 +20,10 @@
 
 namespace search {
 
+// How many descriptors one kind of thing held open across a run may take in the whole
+// program: a quarter of those the process may have, and no more than a thousand.
+int held_descriptors_limit();
+
 // A folder held open, so that its files are opened by their names in it rather than by
 // their whole paths; closed with its last owner. Only so many are held at once in the
 // whole program (a share of the descriptors the process may have): past that a walk

@@ -14,7 +14,6 @@
 #include <immintrin.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,27 +161,14 @@ namespace {
 
 std::atomic<int> held_files{0};
 
-// Files held open by jobs between their search and the window: a quarter of the
-// descriptors the process may have (the walk's held folders take another), and no more
-// than a thousand. Past that a file is closed after its search, and looked at again by
-// its name.
-int held_files_limit()
-{
-    static const int limit = [] {
-        struct rlimit r {};
-        if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
-            return 256;
-        return int(std::min<rlim_t>(r.rlim_cur / 4, 1024));
-    }();
-    return limit;
-}
-
-// Takes the open file `fd` into the held files when there is room; closes it otherwise.
+// Takes the open file `fd` into the files held open by jobs between their search and the
+// window when there is room (as many as the walk may hold folders: another share of the
+// descriptors); closes it otherwise, and the window looks at it again by its name.
 int hold_file(int fd)
 {
     if (fd < 0)
         return -1;
-    if (held_files.fetch_add(1, std::memory_order_relaxed) >= held_files_limit()) {
+    if (held_files.fetch_add(1, std::memory_order_relaxed) >= held_descriptors_limit()) {
         held_files.fetch_sub(1, std::memory_order_relaxed);
         ::close(fd);
         return -1;
