@@ -188,17 +188,12 @@ void FontConfigurationReading::finish() const
 
 void install_designed_fonts()
 {
-    Reading &r = reading();
-    if (r.thread.joinable()) {
-        application_exists();
-        configuration_read();
-        if (preferred_face_installed()) {
-            // The preferred face is the designed faces' first substitute whatever else is
-            // installed: the windows are built with it while the thread lists the faces.
-            install_faces({preferred_face});
-            return;
-        }
-        end_reading();
+    if (reading().thread.joinable()) {
+        // The preferred face is the designed faces' first substitute whatever else is
+        // installed: the windows are built with it while the thread lists the faces.
+        install_designed_fonts_ahead();
+        wait_for_font_configuration();
+        return;
     }
     install_faces(installed_faces());
 }
