@@ -79,12 +79,12 @@ qint64 device_read_ahead(dev_t dev)
 }
 
 // One byte read at `offset` when it is in memory, and never a wait for the disk: a page
-// being read gives EAGAIN at once.
-void touch_without_waiting(int fd, qint64 offset)
+// not in memory, or being read, gives EAGAIN at once. Whether the byte was in memory.
+bool touch_without_waiting(int fd, qint64 offset)
 {
     char byte;
     struct iovec one {&byte, 1};
-    (void)::preadv2(fd, &one, 1, off_t(offset), RWF_NOWAIT);
+    return !(::preadv2(fd, &one, 1, off_t(offset), RWF_NOWAIT) < 0 && errno == EAGAIN);
 }
 
 // A file read from the disk is read ahead by the kernel in windows, each larger than the
@@ -250,9 +250,7 @@ void TextFile::read_ahead(int folder, const QByteArray &name)
         return;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > detection_window) {
-        char byte;
-        struct iovec one {&byte, 1};
-        if (::preadv2(fd, &one, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN) {
+        if (!touch_without_waiting(fd, 0)) {
             // Read ahead as the reader's own opening would have it read (finish_open).
             if (st.st_size > sequential_from)
                 ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
